@@ -1,0 +1,68 @@
+#include "platform/core/Runtime.h"
+
+#include <vector>
+
+namespace rt {
+
+namespace {
+struct State {
+    TaskQueue queue;
+    std::function<double()> clock;
+    std::filesystem::path bookDir = ".";
+    std::vector<std::pair<int, Runtime::TickHook>> hooks;
+    int nextHook = 1;
+};
+State& state() {
+    static State s;
+    return s;
+}
+}  // namespace
+
+TaskQueue& Runtime::queue() { return state().queue; }
+
+double Runtime::nowMs() {
+    auto& c = state().clock;
+    return c ? c() : 0.0;
+}
+
+void Runtime::setClock(std::function<double()> clock) { state().clock = std::move(clock); }
+
+void Runtime::setBookDir(const std::filesystem::path& dir) { state().bookDir = dir; }
+
+const std::filesystem::path& Runtime::bookDir() { return state().bookDir; }
+
+std::filesystem::path Runtime::resolve(const String& url) {
+    std::filesystem::path p(toUtf8(url));
+    if (p.is_absolute()) return p;
+    return state().bookDir / p;
+}
+
+int Runtime::addTickHook(TickHook hook) {
+    int id = state().nextHook++;
+    state().hooks.emplace_back(id, std::move(hook));
+    return id;
+}
+
+void Runtime::removeTickHook(int id) {
+    auto& h = state().hooks;
+    for (auto it = h.begin(); it != h.end(); ++it)
+        if (it->first == id) {
+            h.erase(it);
+            return;
+        }
+}
+
+void Runtime::runTickHooks(double nowMs) {
+    auto hooks = state().hooks;
+    for (auto& [id, hook] : hooks) hook(nowMs);
+}
+
+void Runtime::reset() {
+    auto& s = state();
+    s.queue.drain();
+    s.clock = nullptr;
+    s.bookDir = ".";
+    s.hooks.clear();
+}
+
+}  // namespace rt

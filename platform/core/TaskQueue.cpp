@@ -1,0 +1,35 @@
+#include "platform/core/TaskQueue.h"
+
+#include <exception>
+#include "platform/core/Trace.h"
+
+namespace rt {
+
+void TaskQueue::post(std::function<void()> task) {
+    std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(task));
+}
+
+size_t TaskQueue::drain() {
+    std::deque<std::function<void()>> batch;
+    {
+        std::lock_guard lock(mutex_);
+        batch.swap(tasks_);
+    }
+    for (auto& t : batch) {
+        // A failing task ends that task only; the next one still runs.
+        try {
+            t();
+        } catch (const std::exception& e) {
+            trace(std::string("Error in a queued task: ") + e.what());
+        }
+    }
+    return batch.size();
+}
+
+size_t TaskQueue::size() const {
+    std::lock_guard lock(mutex_);
+    return tasks_.size();
+}
+
+}  // namespace rt
