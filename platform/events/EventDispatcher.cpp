@@ -15,6 +15,14 @@ String IOErrorEvent::toString() const {
            u" cancelable=" + (cancelable() ? u"true" : u"false") + u" text=\"" + text_ + u"\"]";
 }
 
+namespace {
+void (*g_afterOutermost)() = nullptr;
+int g_depth = 0;
+}  // namespace
+
+void EventDispatcher::setAfterOutermostDispatch(void (*hook)()) { g_afterOutermost = hook; }
+int EventDispatcher::dispatchDepth() { return g_depth; }
+
 EventDispatcher::~EventDispatcher() = default;
 
 EventDispatcher::TypeList* EventDispatcher::find(const String& type) {
@@ -121,11 +129,14 @@ bool EventDispatcher::dispatchEvent(Event& original) {
     std::vector<std::weak_ptr<void>> alive;
     alive.reserve(path.size());
     for (auto* d : path) alive.push_back(d->lifeToken());
+    ++g_depth;
     for (size_t i = 0; i < path.size(); ++i) {
         if (alive[i].expired()) continue;
         path[i]->deliver(*e, this);
         if (e->stopped_) break;
     }
+    --g_depth;
+    if (g_depth == 0 && g_afterOutermost) g_afterOutermost();
     e->currentTarget_ = nullptr;
     if (e != &original) {
         original.prevented_ = e->prevented_;

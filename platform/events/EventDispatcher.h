@@ -86,6 +86,10 @@ public:
     // Delivers to this object's own listeners only, with target and current target as given.
     void deliver(Event& e, EventDispatcher* target);
 
+    // Runs when the outermost dispatch has ended (frame scripts entered by calls wait for it).
+    static void setAfterOutermostDispatch(void (*hook)());
+    static int dispatchDepth();
+
 protected:
     // Called when the first listener of a type is added and when the last one goes.
     virtual void onListenersChanged(const String& /*type*/, bool /*hasAny*/) {}

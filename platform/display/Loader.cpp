@@ -1,0 +1,72 @@
+#include "platform/display/Loader.h"
+
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include "platform/core/Runtime.h"
+#include "platform/core/Trace.h"
+
+namespace rt {
+
+DisplayObject* LoaderInfo::content() const { return loader_ ? loader_->content() : nullptr; }
+
+Loader::Loader() : info_(std::make_shared<LoaderInfo>(this)) {}
+
+Loader::~Loader() { info_->loader_ = nullptr; }
+
+void Loader::unload() {
+    ++generation_;
+    if (content_ && content_->parent() == this) removeChild(content_.get());
+    content_.reset();
+}
+
+void Loader::load(const URLRequest& request) {
+    unsigned gen = ++generation_;
+    info_->url_ = request.url;
+    auto self = sharedAs<Loader>();
+    auto path = Runtime::resolve(request.url);
+    std::thread([self, path, gen]() {
+        std::ifstream in(path, std::ios::binary);
+        if (!in || std::filesystem::is_directory(path)) {
+            Runtime::queue().post([self, path, gen]() {
+                self->finish(nullptr, "no such file or not readable", path.string(), 0, gen);
+            });
+            return;
+        }
+        std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string err;
+        auto data = decodeImage(bytes, &err);
+        double n = static_cast<double>(bytes.size());
+        Runtime::queue().post([self, data, err, path, n, gen]() { self->finish(data, err, path.string(), n, gen); });
+    }).detach();
+}
+
+void Loader::loadBytes(std::vector<unsigned char> bytes) {
+    unsigned gen = ++generation_;
+    auto self = sharedAs<Loader>();
+    std::thread([self, bytes = std::move(bytes), gen]() {
+        std::string err;
+        auto data = decodeImage(bytes, &err);
+        double n = static_cast<double>(bytes.size());
+        Runtime::queue().post([self, data, err, n, gen]() { self->finish(data, err, "(bytes)", n, gen); });
+    }).detach();
+}
+
+void Loader::finish(std::shared_ptr<BitmapData> data, const std::string& error, const std::string& path,
+                    double bytes, unsigned generation) {
+    if (generation != generation_) return;
+    info_->bytesLoaded_ = bytes;
+    info_->bytesTotal_ = bytes;
+    if (!data) {
+        warn("cannot load image " + path + ": " + error);
+        IOErrorEvent e(IOErrorEvent::IO_ERROR, false, false, fromUtf8("Error #2035: URL Not Found. " + path));
+        info_->dispatchEvent(e);
+        return;
+    }
+    content_ = make<Bitmap>(data);
+    addChild(content_);
+    Event e(Event::COMPLETE);
+    info_->dispatchEvent(e);
+}
+
+}  // namespace rt
