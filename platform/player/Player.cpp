@@ -5,6 +5,9 @@
 #include "platform/display/ArtBuilder.h"
 #include "platform/display/MovieClip.h"
 #include "platform/events/MouseEvent.h"
+#include "platform/system/DeviceProfile.h"
+#include "platform/system/Multitouch.h"
+#include "platform/system/NativeApplication.h"
 
 namespace rt {
 
@@ -52,7 +55,14 @@ Player::Player() {
     previous_ = g_current;
     g_current = this;
     stage_ = make<Stage>();
+    if (DeviceProfile::chosen())
+        stage_->setScreenSize(DeviceProfile::current().screenWidth, DeviceProfile::current().screenHeight);
     Runtime::setClock([this] { return now_; });
+    auto& app = NativeApplication::nativeApplication();
+    if (!app.hasExitHandler())
+        app.setExitHandler([](int code) {
+            if (Player* p = Player::current()) p->requestExit(code);
+        });
     nextTickAt_ = 0;
 }
 
@@ -92,8 +102,12 @@ void Player::runTick() {
     if (renderCallback_ && DisplayObject::takeChanged()) renderCallback_();
 }
 
+void Player::requestExit(int code) {
+    if (!exitCode_) exitCode_ = code;
+}
+
 void Player::tick(int n) {
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n && !exitCode_; ++i) {
         now_ += frameIntervalMs();
         nextTickAt_ = now_ + frameIntervalMs();
         runTick();
@@ -103,7 +117,7 @@ void Player::tick(int n) {
 void Player::advance(double ms) {
     double end = now_ + ms;
     if (nextTickAt_ <= now_) nextTickAt_ = now_ + frameIntervalMs();
-    while (nextTickAt_ <= end + 1e-9) {
+    while (nextTickAt_ <= end + 1e-9 && !exitCode_) {
         now_ = nextTickAt_;
         nextTickAt_ += frameIntervalMs();
         runTick();
@@ -119,7 +133,7 @@ void Player::pump(double realNowMs) {
     }
     double target = realNowMs - realOffset_;
     int ran = 0;
-    while (nextTickAt_ <= target && ran < 4) {
+    while (nextTickAt_ <= target && ran < 4 && !exitCode_) {
         now_ = nextTickAt_;
         nextTickAt_ += frameIntervalMs();
         runTick();
@@ -179,15 +193,20 @@ void Player::tap(double x, double y) {
     mouseUp(x, y);
 }
 
-void Player::touchBegin(int id, double x, double y) {
-    bool primary = primaryTouch_ < 0;
-    if (primary) primaryTouch_ = id;
+void Player::dispatchTouch(const String& type, int id, bool primary, double x, double y) {
+    if (Multitouch::inputMode() != MultitouchInputMode::TOUCH_POINT) return;
     DisplayObject* t = hitTarget(x, y);
     Point local = t->globalToLocal(Point(x, y));
-    TouchEvent e(TouchEvent::TOUCH_BEGIN, true, false, id, primary, local.x, local.y, x, y);
+    TouchEvent e(type, true, false, id, primary, local.x, local.y, x, y);
     auto keep = t->sharedFromThis();
     t->dispatchEvent(e);
     endPhase();
+}
+
+void Player::touchBegin(int id, double x, double y) {
+    bool primary = primaryTouch_ < 0;
+    if (primary) primaryTouch_ = id;
+    dispatchTouch(TouchEvent::TOUCH_BEGIN, id, primary, x, y);
     if (primary) {
         mouseMove(x, y);
         mouseDown(x, y);
@@ -196,23 +215,13 @@ void Player::touchBegin(int id, double x, double y) {
 
 void Player::touchMove(int id, double x, double y) {
     bool primary = id == primaryTouch_;
-    DisplayObject* t = hitTarget(x, y);
-    Point local = t->globalToLocal(Point(x, y));
-    TouchEvent e(TouchEvent::TOUCH_MOVE, true, false, id, primary, local.x, local.y, x, y);
-    auto keep = t->sharedFromThis();
-    t->dispatchEvent(e);
-    endPhase();
+    dispatchTouch(TouchEvent::TOUCH_MOVE, id, primary, x, y);
     if (primary) mouseMove(x, y);
 }
 
 void Player::touchEnd(int id, double x, double y) {
     bool primary = id == primaryTouch_;
-    DisplayObject* t = hitTarget(x, y);
-    Point local = t->globalToLocal(Point(x, y));
-    TouchEvent e(TouchEvent::TOUCH_END, true, false, id, primary, local.x, local.y, x, y);
-    auto keep = t->sharedFromThis();
-    t->dispatchEvent(e);
-    endPhase();
+    dispatchTouch(TouchEvent::TOUCH_END, id, primary, x, y);
     if (primary) {
         primaryTouch_ = -1;
         mouseUp(x, y);

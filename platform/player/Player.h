@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include "platform/art/ArtFile.h"
 #include "platform/display/Stage.h"
 
@@ -52,7 +53,14 @@ public:
     // ticks, not a burst).
     void pump(double realNowMs);
 
-    // Input, in stage coordinates, delivered between ticks.
+    // The program asked to end (NativeApplication.exit comes here unless the host installed a
+    // handler of its own, which calls this once its window and audio are closed): no tick runs
+    // afterwards, and the host ends the process with the code.
+    void requestExit(int code);
+    std::optional<int> exitCode() const { return exitCode_; }
+
+    // Input, in stage coordinates, delivered between ticks. Touch points make TouchEvents only
+    // while Multitouch.inputMode is TOUCH_POINT; the primary one makes mouse events in any mode.
     void mouseMove(double x, double y);
     void mouseDown(double x, double y);
     void mouseUp(double x, double y);
@@ -75,6 +83,7 @@ private:
     void runTick();
     void endPhase();
     void dispatchMouse(const String& type, DisplayObject* target, double x, double y, int delta = 0);
+    void dispatchTouch(const String& type, int id, bool primary, double x, double y);
     std::shared_ptr<Stage> stage_;
     String documentSymbol_;
     double now_ = 0;
@@ -84,6 +93,7 @@ private:
     double realOffset_ = 0;
     std::weak_ptr<DisplayObject> pressed_;
     int primaryTouch_ = -1;
+    std::optional<int> exitCode_;
     std::function<void()> renderCallback_;
     Player* previous_ = nullptr;
 };

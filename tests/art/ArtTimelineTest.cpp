@@ -21,7 +21,7 @@ const char* kArt = R"(<?xml version="1.0"?>
     <shapes name="late" from="3" to="4"><rect width="5" height="5" fill="#ff0000"/></shapes>
   </symbol>
   <symbol name="Walker" frames="5">
-    <shapes from="1" to="5" x="0"><key frame="5" x="40"/><ellipse width="10" height="10"/></shapes>
+    <shapes from="1" to="5" x="0" tween="true"><key frame="5" x="40"/><ellipse width="10" height="10"/></shapes>
   </symbol>
   <symbol name="Blank"/>
 </art>)";
