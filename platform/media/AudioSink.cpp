@@ -1,0 +1,7 @@
+#include "platform/media/AudioSink.h"
+
+namespace rt {
+
+AudioSink::~AudioSink() = default;
+
+}  // namespace rt

@@ -1,0 +1,269 @@
+#include "platform/media/Mp3Info.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace rt {
+
+namespace {
+
+// The polyphase synthesis of every MPEG audio decoder lags the input by this many samples;
+// the encoder's stored delay does not include it.
+constexpr int64_t kDecoderDelay = 529;
+
+// Reads a file through a sliding window, so that scanning a long piece of music never holds
+// the whole file in memory.
+class WindowReader {
+public:
+    explicit WindowReader(std::FILE* f, uint64_t size) : f_(f), size_(size), buf_(kWindow) {}
+
+    // Pointer to n bytes at `offset`, or null when they are not all inside the file.
+    const uint8_t* at(uint64_t offset, size_t n) {
+        if (offset + n > size_) return nullptr;
+        if (offset >= start_ && offset + n <= start_ + len_) return buf_.data() + (offset - start_);
+        if (std::fseek(f_, long(offset), SEEK_SET) != 0) return nullptr;
+        start_ = offset;
+        len_ = std::fread(buf_.data(), 1, kWindow, f_);
+        if (offset + n > start_ + len_) return nullptr;
+        return buf_.data();
+    }
+
+private:
+    static constexpr size_t kWindow = 64 * 1024;
+    std::FILE* f_;
+    uint64_t size_;
+    std::vector<uint8_t> buf_;
+    uint64_t start_ = 0;
+    size_t len_ = 0;
+};
+
+struct Header {
+    int versionBits = 0;  // 3 = MPEG 1, 2 = MPEG 2, 0 = MPEG 2.5
+    int layer = 0;        // 1, 2, 3
+    int bitrateKbps = 0;
+    int sampleRate = 0;
+    int channels = 0;
+    int length = 0;       // bytes, header included
+    int samplesPerFrame = 0;
+    bool mpeg1() const { return versionBits == 3; }
+};
+
+const int kBitrates[2][3][16] = {
+    // MPEG 1: layers I, II, III
+    {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, -1},
+     {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, -1},
+     {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, -1}},
+    // MPEG 2 and 2.5
+    {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256, -1},
+     {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, -1},
+     {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, -1}},
+};
+const int kRates[3] = {44100, 48000, 32000};
+
+// A frame header with a known bitrate (free-format streams are not accepted: their frame
+// length cannot be read from the header).
+bool parseHeader(const uint8_t* p, Header& h) {
+    if (p[0] != 0xFF || (p[1] & 0xE0) != 0xE0) return false;
+    int versionBits = (p[1] >> 3) & 3;
+    int layerBits = (p[1] >> 1) & 3;
+    int bitrateIndex = p[2] >> 4;
+    int rateIndex = (p[2] >> 2) & 3;
+    if (versionBits == 1 || layerBits == 0 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3) return false;
+    h.versionBits = versionBits;
+    h.layer = 4 - layerBits;
+    h.bitrateKbps = kBitrates[versionBits == 3 ? 0 : 1][h.layer - 1][bitrateIndex];
+    h.sampleRate = kRates[rateIndex] >> (versionBits == 3 ? 0 : versionBits == 2 ? 1 : 2);
+    int padding = (p[2] >> 1) & 1;
+    h.channels = ((p[3] >> 6) & 3) == 3 ? 1 : 2;
+    int bps = h.bitrateKbps * 1000;
+    if (h.layer == 1) {
+        h.length = (12 * bps / h.sampleRate + padding) * 4;
+        h.samplesPerFrame = 384;
+    } else if (h.layer == 2 || h.mpeg1()) {
+        h.length = 144 * bps / h.sampleRate + padding;
+        h.samplesPerFrame = 1152;
+    } else {
+        h.length = 72 * bps / h.sampleRate + padding;
+        h.samplesPerFrame = 576;
+    }
+    return h.length >= 8;
+}
+
+bool sameStream(const Header& a, const Header& b) {
+    return a.versionBits == b.versionBits && a.layer == b.layer && a.sampleRate == b.sampleRate;
+}
+
+// A frame at `pos` that the following frames confirm: stray 0xFF bytes in tags or in other
+// kinds of files rarely form a chain of consistent headers.
+bool chainAt(WindowReader& r, uint64_t pos, uint64_t size, Header& first, int needed) {
+    const uint8_t* p = r.at(pos, 4);
+    if (!p || !parseHeader(p, first)) return false;
+    uint64_t next = pos + uint64_t(first.length);
+    for (int i = 1; i < needed; ++i) {
+        if (next == size) return true;  // a file that ends right after the frame
+        if (next > size) return i > 1;  // a cut last frame only after a confirmed one
+        const uint8_t* q = r.at(next, 4);
+        Header h;
+        if (!q || !parseHeader(q, h) || !sameStream(first, h)) return false;
+        next += uint64_t(h.length);
+    }
+    return true;
+}
+
+uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+struct EncoderInfo {
+    bool present = false;    // an info frame (not audio)
+    int64_t frames = 0;      // frame count it states, 0 when absent
+    bool hasDelay = false;
+    int64_t delay = 0, padding = 0;
+};
+
+// The first frame may be the encoder's info frame rather than audio: "Xing"/"Info" after the
+// side information (with the LAME extension holding delay and padding), or "VBRI".
+EncoderInfo readEncoderInfo(WindowReader& r, uint64_t pos, const Header& h) {
+    EncoderInfo info;
+    const uint8_t* f = r.at(pos, size_t(h.length));
+    if (!f) return info;
+    int side = h.mpeg1() ? (h.channels == 1 ? 17 : 32) : (h.channels == 1 ? 9 : 17);
+    size_t x = 4 + size_t(side);
+    if (x + 8 <= size_t(h.length) && (std::memcmp(f + x, "Xing", 4) == 0 || std::memcmp(f + x, "Info", 4) == 0)) {
+        info.present = true;
+        uint32_t flags = be32(f + x + 4);
+        size_t at = x + 8;
+        if (flags & 1) {
+            if (at + 4 <= size_t(h.length)) info.frames = be32(f + at);
+            at += 4;
+        }
+        if (flags & 2) at += 4;
+        if (flags & 4) at += 100;
+        if (flags & 8) at += 4;
+        if (at + 24 <= size_t(h.length)) {
+            const uint8_t* l = f + at;
+            if (std::memcmp(l, "LAME", 4) == 0 || std::memcmp(l, "Lavf", 4) == 0 || std::memcmp(l, "Lavc", 4) == 0) {
+                info.hasDelay = true;
+                info.delay = int64_t(l[21]) << 4 | int64_t(l[22] >> 4);
+                info.padding = int64_t(l[22] & 0x0F) << 8 | int64_t(l[23]);
+            }
+        }
+        return info;
+    }
+    if (4 + 32 + 18 <= size_t(h.length) && std::memcmp(f + 36, "VBRI", 4) == 0) {
+        info.present = true;
+        info.frames = be32(f + 36 + 14);
+    }
+    return info;
+}
+
+// Size of the ID3v2 tags at the start of the file (several may follow each other).
+uint64_t skipId3v2(WindowReader& r) {
+    uint64_t pos = 0;
+    for (;;) {
+        const uint8_t* p = r.at(pos, 10);
+        if (!p || std::memcmp(p, "ID3", 3) != 0) return pos;
+        if ((p[6] | p[7] | p[8] | p[9]) & 0x80) return pos;
+        uint64_t size = uint64_t(p[6]) << 21 | uint64_t(p[7]) << 14 | uint64_t(p[8]) << 7 | p[9];
+        pos += 10 + size + ((p[5] & 0x10) ? 10 : 0);
+    }
+}
+
+}  // namespace
+
+bool Mp3Info::scan(const std::filesystem::path& file, Mp3Info& out, std::string& error) {
+    out = Mp3Info();
+    std::error_code ec;
+    auto status = std::filesystem::status(file, ec);
+    if (ec || !std::filesystem::exists(status)) {
+        error = "file not found";
+        return false;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        error = "not a regular file";
+        return false;
+    }
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(file.c_str(), "rb"), &std::fclose);
+    if (!f) {
+        error = std::string("cannot open: ") + std::strerror(errno);
+        return false;
+    }
+    uint64_t size = std::filesystem::file_size(file, ec);
+    if (ec) {
+        error = "cannot read its size";
+        return false;
+    }
+    if (size == 0) {
+        error = "empty file";
+        return false;
+    }
+    if (size >= 0xFFFFFFFFull) {
+        error = "file too large";
+        return false;
+    }
+    out.fileSize = size;
+    WindowReader r(f.get(), size);
+
+    // The first frame: within the first 64 KiB after the tags.
+    uint64_t start = skipId3v2(r);
+    Header first;
+    uint64_t pos = start;
+    bool found = false;
+    for (; pos < size && pos < start + 64 * 1024; ++pos) {
+        if (chainAt(r, pos, size, first, 3)) {
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        error = "not MPEG audio (no frame found)";
+        return false;
+    }
+    out.sampleRate = first.sampleRate;
+    out.channels = first.channels;
+    out.samplesPerFrame = first.samplesPerFrame;
+
+    EncoderInfo enc = readEncoderInfo(r, pos, first);
+    if (enc.present) pos += uint64_t(first.length);
+
+    for (;;) {
+        const uint8_t* p = r.at(pos, 4);
+        Header h;
+        if (p && parseHeader(p, h) && sameStream(first, h)) {
+            if (pos + uint64_t(h.length) > size) break;  // the last frame is cut
+            out.frameOffsets.push_back(uint32_t(pos));
+            pos += uint64_t(h.length);
+            continue;
+        }
+        // Junk between frames: look a little further for the stream to go on; tags at the
+        // end (ID3v1, APE) end the search.
+        bool resync = false;
+        for (uint64_t q = pos + 1; q < size && q < pos + 8192; ++q) {
+            Header g;
+            if (chainAt(r, q, size, g, 2) && sameStream(first, g)) {
+                pos = q;
+                resync = true;
+                break;
+            }
+        }
+        if (!resync) break;
+    }
+
+    if (enc.frames > 0 && int64_t(out.frameOffsets.size()) > enc.frames) out.frameOffsets.resize(size_t(enc.frames));
+    int64_t frames = int64_t(out.frameOffsets.size());
+    int64_t end = frames * out.samplesPerFrame;
+    if (enc.hasDelay) {
+        out.hasEncoderInfo = true;
+        out.skipSamples = enc.delay + kDecoderDelay;
+        bool complete = enc.frames == 0 || frames == enc.frames;
+        if (complete && enc.padding > kDecoderDelay) end -= enc.padding - kDecoderDelay;
+    }
+    out.totalSamples = end - out.skipSamples;
+    if (frames == 0 || out.totalSamples <= 0) {
+        out.totalSamples = 0;
+        error = "no audio frames";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace rt

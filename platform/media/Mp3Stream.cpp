@@ -1,0 +1,216 @@
+#include "platform/media/Mp3Stream.h"
+
+#include <mad.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace rt {
+
+struct Mp3Stream::Mad {
+    mad_stream stream;
+    mad_frame frame;
+    mad_synth synth;
+    Mad() {
+        mad_stream_init(&stream);
+        mad_frame_init(&frame);
+        mad_synth_init(&synth);
+    }
+    ~Mad() {
+        mad_synth_finish(&synth);
+        mad_frame_finish(&frame);
+        mad_stream_finish(&stream);
+    }
+};
+
+namespace {
+constexpr size_t kInputBytes = 8192;  // several frames even at 320 kbit/s
+constexpr float kFixedToFloat = 1.0f / float(MAD_F_ONE);
+}  // namespace
+
+Mp3Stream::Mp3Stream(std::shared_ptr<const Mp3Info> info, const std::filesystem::path& file, int64_t startSample)
+    : info_(std::move(info)), file_(file), mad_(std::make_unique<Mad>()),
+      input_(kInputBytes + MAD_BUFFER_GUARD), ring_(kRingFrames * size_t(std::max(1, info_->channels))) {
+    const auto& offsets = info_->frameOffsets;
+    const int64_t spf = info_->samplesPerFrame;
+    startSample = std::clamp<int64_t>(startSample, 0, info_->totalSamples);
+    firstRaw_ = info_->skipSamples + startSample;
+    endRaw_ = info_->skipSamples + info_->totalSamples;
+    if (spf <= 0 || offsets.empty() || firstRaw_ >= endRaw_) {
+        decodeDone_ = true;
+        return;
+    }
+    // Start a little before the wanted frame: a layer III frame may take its data from up to
+    // 511 bytes of earlier frames, and the filter banks need a frame or two to settle. The
+    // samples of those frames fall before firstRaw_ and are dropped.
+    size_t k = size_t(firstRaw_ / spf);
+    size_t target = k >= 2 ? k - 2 : 0;
+    size_t j = target;
+    while (j > 0 && offsets[target] - offsets[j] < 600) --j;
+    frameIndex_ = j;
+    fp_ = std::fopen(file_.c_str(), "rb");
+    if (!fp_ || std::fseek(fp_, long(offsets[j]), SEEK_SET) != 0) {
+        decodeDone_ = true;
+        return;
+    }
+    inputOffset_ = offsets[j];
+}
+
+Mp3Stream::~Mp3Stream() {
+    if (fp_) std::fclose(fp_);
+}
+
+uint64_t Mp3Stream::offsetOf(const unsigned char* p) const { return inputOffset_ + uint64_t(p - input_.data()); }
+
+bool Mp3Stream::refillLocked() {
+    if (eofGuard_) return false;
+    mad_stream& s = mad_->stream;
+    size_t keep = 0;
+    if (s.next_frame) {
+        size_t used = size_t(s.next_frame - input_.data());
+        keep = inputLen_ - used;
+        std::memmove(input_.data(), input_.data() + used, keep);
+        inputOffset_ += used;
+    }
+    size_t n = std::fread(input_.data() + keep, 1, kInputBytes - keep, fp_);
+    inputLen_ = keep + n;
+    if (n == 0) {
+        // libmad needs zero bytes behind the last frame to finish decoding it.
+        std::memset(input_.data() + inputLen_, 0, MAD_BUFFER_GUARD);
+        inputLen_ += MAD_BUFFER_GUARD;
+        eofGuard_ = true;
+    }
+    mad_stream_buffer(&s, input_.data(), inputLen_);
+    s.error = MAD_ERROR_NONE;
+    return true;
+}
+
+void Mp3Stream::emitLocked(int64_t frameIndex, const float* pcm, int pcmChannels, int count) {
+    const int64_t spf = info_->samplesPerFrame;
+    int64_t raw = frameIndex * spf;
+    int64_t from = std::max<int64_t>(0, firstRaw_ - raw);
+    int64_t to = std::min<int64_t>(count, endRaw_ - raw);
+    if (to <= from) return;
+    const int ch = info_->channels;
+    size_t frames = size_t(to - from);
+    std::lock_guard lock(ringMutex_);
+    size_t cap = ring_.size() / size_t(ch);
+    if (cap - ringCount_ < frames) {
+        // Only a stretch of damaged frames turned into silence can outgrow the ring.
+        std::vector<float> bigger((ringCount_ + frames) * 2 * size_t(ch));
+        for (size_t i = 0; i < ringCount_; ++i)
+            for (int c = 0; c < ch; ++c) bigger[i * size_t(ch) + size_t(c)] = ring_[((ringHead_ + i) % cap) * size_t(ch) + size_t(c)];
+        ring_ = std::move(bigger);
+        ringHead_ = 0;
+        cap = ring_.size() / size_t(ch);
+    }
+    size_t tail = (ringHead_ + ringCount_) % cap;
+    for (int64_t i = from; i < to; ++i) {
+        float* dst = &ring_[tail * size_t(ch)];
+        if (!pcm) {
+            for (int c = 0; c < ch; ++c) dst[c] = 0.0f;
+        } else if (pcmChannels == ch) {
+            for (int c = 0; c < ch; ++c) dst[c] = pcm[size_t(i) * size_t(pcmChannels) + size_t(c)];
+        } else if (ch == 1) {
+            dst[0] = 0.5f * (pcm[size_t(i) * 2] + pcm[size_t(i) * 2 + 1]);
+        } else {
+            dst[0] = dst[1] = pcm[size_t(i)];
+        }
+        tail = (tail + 1) % cap;
+    }
+    ringCount_ += frames;
+    decoded_ += int64_t(frames);
+}
+
+bool Mp3Stream::decodeFrameLocked() {
+    if (decodeDone_) return false;
+    const auto& offsets = info_->frameOffsets;
+    const int64_t spf = info_->samplesPerFrame;
+    mad_stream& s = mad_->stream;
+    auto finish = [this] {
+        decodeDone_ = true;
+        return false;
+    };
+    for (;;) {
+        if (frameIndex_ >= offsets.size() || int64_t(frameIndex_) * spf >= endRaw_) return finish();
+        if (!s.buffer && !refillLocked()) return finish();
+        int rc = mad_frame_decode(&mad_->frame, &s);
+        if (rc == -1 && s.error == MAD_ERROR_BUFLEN) {
+            if (!refillLocked()) return finish();
+            continue;
+        }
+        if (rc == -1 && !MAD_RECOVERABLE(s.error)) return finish();
+        if (!s.this_frame) continue;
+        uint64_t off = offsetOf(s.this_frame);
+        // Frames the decoder stepped over come out as silence, so later samples keep their
+        // place; anything that is not one of the scanned frames is junk and ignored.
+        while (frameIndex_ < offsets.size() && offsets[frameIndex_] < off) {
+            emitLocked(int64_t(frameIndex_), nullptr, 0, int(spf));
+            ++frameIndex_;
+        }
+        if (frameIndex_ >= offsets.size() || offsets[frameIndex_] != off) continue;
+        if (rc == -1) {
+            // A damaged frame (or one whose reservoir lies before a seek point).
+            emitLocked(int64_t(frameIndex_), nullptr, 0, int(spf));
+            ++frameIndex_;
+            return true;
+        }
+        mad_synth_frame(&mad_->synth, &mad_->frame);
+        const mad_pcm& pcm = mad_->synth.pcm;
+        int n = std::min<int>(pcm.length, int(spf));
+        int pch = pcm.channels;
+        scratch_.resize(size_t(n) * size_t(pch));
+        for (int i = 0; i < n; ++i)
+            for (int c = 0; c < pch; ++c)
+                scratch_[size_t(i) * size_t(pch) + size_t(c)] = float(pcm.samples[c][i]) * kFixedToFloat;
+        emitLocked(int64_t(frameIndex_), scratch_.data(), pch, n);
+        ++frameIndex_;
+        return true;
+    }
+}
+
+size_t Mp3Stream::read(float* out, size_t frames, bool mayDecode) {
+    const size_t ch = size_t(info_->channels);
+    size_t got = 0;
+    for (;;) {
+        {
+            std::lock_guard lock(ringMutex_);
+            size_t cap = ring_.size() / ch;
+            size_t take = std::min(ringCount_, frames - got);
+            for (size_t i = 0; i < take; ++i) {
+                std::memcpy(out + (got + i) * ch, &ring_[ringHead_ * ch], ch * sizeof(float));
+                ringHead_ = (ringHead_ + 1) % cap;
+            }
+            ringCount_ -= take;
+            got += take;
+            if (got == frames) return got;
+            if (decodeDone_) return got;  // the worker cannot add more: all is read
+        }
+        if (!mayDecode) return got;
+        std::lock_guard lock(decodeMutex_);
+        decodeFrameLocked();
+    }
+}
+
+bool Mp3Stream::finished() const {
+    std::lock_guard lock(ringMutex_);
+    return decodeDone_ && ringCount_ == 0;
+}
+
+bool Mp3Stream::decodeAhead() {
+    std::lock_guard lock(decodeMutex_);
+    {
+        std::lock_guard ring(ringMutex_);
+        size_t cap = ring_.size() / size_t(info_->channels);
+        if (cap - ringCount_ < size_t(info_->samplesPerFrame)) return false;
+    }
+    return decodeFrameLocked();
+}
+
+bool Mp3Stream::wantsData() const {
+    if (decodeDone_) return false;
+    std::lock_guard lock(ringMutex_);
+    return ringCount_ < kRingFrames / 2;
+}
+
+}  // namespace rt

@@ -1,0 +1,7 @@
+#include "platform/media/SoundTransform.h"
+
+namespace rt {
+
+SoundTransform::SoundTransform(double volume, double pan) : volume_(volume), pan_(pan) {}
+
+}  // namespace rt
