@@ -1,0 +1,427 @@
+#include "Unicode.h"
+
+#include <algorithm>
+#include "UnicodeLaCorrector.h"
+
+namespace {
+
+struct LetterForms {
+    char16_t key, isolated, final_, medial, initial;
+};
+
+// Letters with their isolated, final, medial and initial forms. A right-joining letter
+// repeats its final form as medial and its isolated form as initial; a few letters show
+// themselves (or hamza) when they stand alone, and the medial Farsi yeh is the Arabic
+// yeh's, which draws the same.
+constexpr LetterForms kLetters[] = {
+    {0x067E, 0xFB56, 0xFB57, 0xFB59, 0xFB58},  // peh
+    {0x0636, 0xFEBD, 0xFEBE, 0xFEC0, 0xFEBF},  // dad
+    {0x0635, 0xFEB9, 0xFEBA, 0xFEBC, 0xFEBB},  // sad
+    {0x062B, 0xFE99, 0xFE9A, 0xFE9C, 0xFE9B},  // theh
+    {0x0642, 0xFED5, 0xFED6, 0xFED8, 0xFED7},  // qaf
+    {0x0641, 0xFED1, 0xFED2, 0xFED4, 0xFED3},  // feh
+    {0x063A, 0xFECD, 0xFECE, 0xFED0, 0xFECF},  // ghain
+    {0x0639, 0xFEC9, 0xFECA, 0xFECC, 0xFECB},  // ain
+    {0x0647, 0x0647, 0xFEEA, 0xFEEC, 0xFEEB},  // heh
+    {0x062E, 0xFEA5, 0xFEA6, 0xFEA8, 0xFEA7},  // khah
+    {0x062D, 0xFEA1, 0xFEA2, 0xFEA4, 0xFEA3},  // hah
+    {0x062C, 0xFE9D, 0xFE9E, 0xFEA0, 0xFE9F},  // jeem
+    {0x0686, 0xFB7A, 0xFB7B, 0xFB7D, 0xFB7C},  // tcheh
+    {0x0698, 0xFB8A, 0xFB8B, 0xFB8B, 0xFB8A},  // jeh
+    {0x0634, 0xFEB5, 0xFEB6, 0xFEB8, 0xFEB7},  // sheen
+    {0x0633, 0xFEB1, 0xFEB2, 0xFEB4, 0xFEB3},  // seen
+    {0x06CC, 0xFBFC, 0xFBFD, 0xFEF4, 0xFBFE},  // Farsi yeh
+    {0x0649, 0xFBFC, 0xFBFD, 0xFEF4, 0xFBFE},  // alef maksura
+    {0x064A, 0xFBFC, 0xFBFD, 0xFEF4, 0xFBFE},  // yeh
+    {0x06CE, 0x06CE, 0xFBFD, 0xFEF4, 0xFBFE},  // yeh with small v
+    {0x0628, 0xFE8F, 0xFE90, 0xFE92, 0xFE91},  // beh
+    {0x0644, 0xFEDD, 0xFEDE, 0xFEE0, 0xFEDF},  // lam
+    {0x06B5, 0x06B5, 0xFEDE, 0xFEE0, 0xFEDF},  // lam with small v
+    {0x0627, 0xFE8D, 0xFE8E, 0xFE8E, 0xFE8D},  // alef
+    {0x062A, 0xFE95, 0xFE96, 0xFE98, 0xFE97},  // teh
+    {0x0646, 0xFEE5, 0xFEE6, 0xFEE8, 0xFEE7},  // noon
+    {0x0645, 0xFEE1, 0xFEE2, 0xFEE4, 0xFEE3},  // meem
+    {0x0638, 0xFEC5, 0xFEC6, 0xFEC8, 0xFEC7},  // zah
+    {0x0637, 0xFEC1, 0xFEC2, 0xFEC4, 0xFEC3},  // tah
+    {0x0632, 0xFEAF, 0xFEB0, 0xFEB0, 0xFEAF},  // zain
+    {0x0631, 0xFEAD, 0xFEAE, 0xFEAE, 0xFEAD},  // reh
+    {0x0695, 0x0695, 0xFEAE, 0xFEAE, 0xFEAD},  // reh with small v below
+    {0x0630, 0xFEAB, 0xFEAC, 0xFEAC, 0xFEAB},  // thal
+    {0x062F, 0xFEA9, 0xFEAA, 0xFEAA, 0xFEA9},  // dal
+    {0x0626, 0x0621, 0xFE8A, 0xFE8C, 0xFE8B},  // yeh with hamza above
+    {0x0648, 0xFEED, 0xFEEE, 0xFEEE, 0xFEED},  // waw
+    {0x06C6, 0x06C6, 0xFEEE, 0xFEEE, 0x06C6},  // oe
+    {0x06A9, 0xFB8E, 0xFB8F, 0xFB91, 0xFB90},  // keheh
+    {0x0643, 0xFB8E, 0xFB8F, 0xFB91, 0xFB90},  // kaf, drawn as keheh
+    {0x06AF, 0xFB92, 0xFB93, 0xFB95, 0xFB94},  // gaf
+    {0x0622, 0xFE81, 0xFE82, 0xFE82, 0xFE81},  // alef with madda
+    {0x0623, 0xFE83, 0xFE84, 0xFE84, 0xFE83},  // alef with hamza above
+    {0x0625, 0xFE87, 0xFE88, 0xFE88, 0xFE87},  // alef with hamza below
+    {0x0624, 0xFE85, 0xFE86, 0xFE86, 0xFE85},  // waw with hamza above
+    {0x06C0, 0xFBA4, 0xFBA5, 0xFBA5, 0xFEEB},  // heh with yeh above
+    {0x0629, 0xFE93, 0xFE94, 0xFEEC, 0xFEEB},  // teh marbuta, joined with heh's forms
+};
+
+constexpr char16_t kTatweel = 0x0640;
+constexpr char16_t kFirstMark = 0x064B;  // fathatan .. shadda
+constexpr char16_t kLastMark = 0x0651;
+
+bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// The value of `s` at `k` as the content's charAt sees it: out of range reads as the empty
+// text, which equals itself (-1 here) and no character.
+int charCodeOr(const rt::String& s, size_t k) { return k < s.size() ? static_cast<int>(s[k]) : -1; }
+
+// Form code -> position in a seven-character value; anything else -> -1.
+int formPosition(const rt::String& no) {
+    if (no == u"01") return 2;
+    if (no == u"10") return 6;
+    if (no == u"00") return 0;
+    if (no == u"11") return 4;
+    return -1;
+}
+
+// The output character for a letter value at a form position (bits as in the class).
+char16_t formAt(const rt::String& value, int at) {
+    if (at >= 0 && static_cast<size_t>(at) < value.size()) return value[static_cast<size_t>(at)];
+    return value.back();
+}
+
+}  // namespace
+
+void Unicode::LetterTable::set(char16_t key, const rt::String& value) {
+    if (slot.empty()) slot.assign(0x10000, -1);
+    int16_t& s = slot[key];
+    if (s >= 0) {
+        values[static_cast<size_t>(s)] = value;
+        return;
+    }
+    s = static_cast<int16_t>(values.size());
+    values.push_back(value);
+    keys.push_back(key);
+}
+
+const rt::String* Unicode::LetterTable::find(char16_t key) const {
+    if (slot.empty()) return nullptr;
+    const int16_t s = slot[key];
+    return s < 0 ? nullptr : &values[static_cast<size_t>(s)];
+}
+
+Unicode::Unicode(bool numCorrection) {
+    // The digit families, the replacement character and the Arabic percent sign always read
+    // left to right; only membership matters.
+    adad = u"\u0660\u0661\u0662\u0663\u0664\u0665\u0666\u0667\u0668\u0669"
+           u"\u06F0\u06F1\u06F2\u06F3\u06F4\u06F5\u06F6\u06F7\u06F8\u06F9\uFFFD\u066A";
+    // Below the left-to-right limit, yet part of the right-to-left flow.
+    estesna = u"-[]\u00BB\u00AB)(\"/\\:";
+    splitters = {u",", u".", u" ", u"-", u":"};
+    helperObject.assign(0x10000, kUnknown);
+    typeHirostic.assign(0x10000, kUnknown);
+
+    for (const LetterForms& l : kLetters) {
+        // Positions 1, 3 and 5 are fillers that nothing reads.
+        const char16_t filler = l.key == 0x06C0 ? u' ' : (l.medial == l.final_ ? 0xFE97 : 0xFE98);
+        MESlistChr.set(l.key, rt::String{l.isolated, u' ', l.final_, filler, l.medial, filler, l.initial});
+    }
+    MESlistChr.set(0x061F, u"\u061F");
+    MESlistChr.set(kTatweel, rt::String(6, kTatweel));
+    // Brackets face the other way once the line is reversed.
+    MESlistChr.set(u'[', u"]");
+    MESlistChr.set(u']', u"[");
+    MESlistChr.set(u'(', u")");
+    MESlistChr.set(u')', u"(");
+    MESlistChr.set(0x066A, u"%");
+    for (char16_t mark = kFirstMark; mark <= kLastMark; ++mark) MESlistChr.set(mark, rt::String(2, mark));
+    MESlistChr.set(u',', u",");
+    if (numCorrection) {
+        for (char16_t d = 0; d < 10; ++d) MESlistChr.set(static_cast<char16_t>(0x06F0 + d), rt::String(1, u'0' + d));
+        for (char16_t code : {0x0664, 0x0665, 0x0666, 0x0667, 0x0668, 0x0669, 0x0663, 0x0662, 0x0661, 0x0660})
+            MESlistChr.set(code, rt::String(1, static_cast<char16_t>(u'0' + (code - 0x0660))));
+    }
+    MESlistChr.set(u',', u"\u060C");
+}
+
+// ---------------------------------------------------------------------------------------
+// Classification
+
+const rt::String* Unicode::lookUp(const rt::String& key) const {
+    if (key.size() != 1) return nullptr;
+    const rt::String* v = MESlistChr.find(key[0]);
+    // An empty value would not count as an entry; the table has none.
+    return v && !v->empty() ? v : nullptr;
+}
+
+uint8_t Unicode::typeFromTable(const rt::String* founded) const {
+    ++tableReads_;
+    if (!founded) return 0;
+    const rt::String& f = *founded;
+    if (f.size() == 6 && charCodeOr(f, 2) == charCodeOr(f, 1)) return kJoinsFollowing | kJoinsPreceding;
+    if (f.size() == 1) return 0;
+    if (f.size() == 2) return kTransparent;
+    if (charCodeOr(f, 4) == charCodeOr(f, 2)) return kJoinsPreceding;     // medial = final: "01"
+    if (charCodeOr(f, 4) == charCodeOr(f, 6)) return kJoinsFollowing;     // medial = initial: "10"
+    if (charCodeOr(f, 0) == charCodeOr(f, 4)) return 0;                   // isolated = medial
+    return kJoinsFollowing | kJoinsPreceding;
+}
+
+uint8_t Unicode::typeOfUnit(char16_t c) {
+    int8_t& cached = typeHirostic[c];
+    if (cached == kUnknown) {
+        const rt::String* v = MESlistChr.find(c);
+        cached = static_cast<int8_t>(typeFromTable(v && !v->empty() ? v : nullptr));
+    }
+    return static_cast<uint8_t>(cached);
+}
+
+uint8_t Unicode::typeOfText(const rt::String& ch) {
+    if (ch.size() == 1) return typeOfUnit(ch[0]);
+    auto it = typeHirosticTexts.find(ch);
+    if (it != typeHirosticTexts.end()) return it->second;
+    const uint8_t t = typeFromTable(lookUp(ch));
+    typeHirosticTexts.emplace(ch, t);
+    return t;
+}
+
+rt::String Unicode::typeToString(uint8_t type) {
+    if (type & kTransparent) return u"-";
+    return rt::String{(type & kJoinsFollowing) ? u'1' : u'0', (type & kJoinsPreceding) ? u'1' : u'0'};
+}
+
+rt::String Unicode::MESfindeType(const rt::String& ch) { return typeToString(typeOfText(ch)); }
+
+bool Unicode::isEnglishUnit(char16_t c) {
+    int8_t& cached = helperObject[c];
+    if (cached == kUnknown) {
+        ++tableReads_;
+        const bool key = lookUp(rt::String(1, c)) != nullptr;
+        const bool english = (!key && c < 1417 && estesna.find(c) == rt::String::npos) ||
+                             adad.find(c) != rt::String::npos;
+        cached = english ? 1 : 0;
+    }
+    return cached == 1;
+}
+
+bool Unicode::MESisEnglish(const rt::String& megh) {
+    if (megh.size() == 1) return isEnglishUnit(megh[0]);
+    auto it = helperObjectTexts.find(megh);
+    if (it != helperObjectTexts.end()) return it->second;
+    ++tableReads_;
+    // The code of the first character of an empty text is not a number, so it never
+    // passes the limit; the empty text occurs in every text, so it is in the digit set.
+    const bool english = (lookUp(megh) == nullptr && !megh.empty() && megh[0] < 1417 &&
+                          rt::indexOf(estesna, megh) < 0) ||
+                         rt::indexOf(adad, megh) >= 0;
+    helperObjectTexts.emplace(megh, english);
+    return english;
+}
+
+rt::String Unicode::MESbekesh(const rt::String& character, const rt::String& no) {
+    const rt::String* str = lookUp(character);
+    if (no == u"-1") return (str && str->size() == 1) ? *str : character;
+    const int at = formPosition(no);
+    if (!str) return character;
+    return rt::String(1, formAt(*str, at));
+}
+
+// ---------------------------------------------------------------------------------------
+// Shaping
+
+rt::String Unicode::toUnicode(const rt::String& ch0, int style) {
+    if (ch0.empty()) return rt::String();
+    const rt::String ch = farsiCorrection(ch0);
+    if (ch.empty()) return ch;
+    const size_t n = ch.size();
+
+    // Every unit is put in front of everything output before it. Building the line back to
+    // front and turning it round at the end does the same in linear time: each piece is
+    // appended reversed, and the final reversal restores each piece's own order (a
+    // left-to-right run, or the two halves of a surrogate pair).
+    rt::String rev;
+    rev.reserve(n);
+    size_t runStart = 0;
+    size_t runLength = 0;
+    auto flushRun = [&]() {
+        if (runLength == 1) {
+            const rt::String* v = MESlistChr.find(ch[runStart]);
+            if (v && v->size() == 1) {
+                rev.push_back((*v)[0]);
+                runLength = 0;
+                return;
+            }
+        }
+        for (size_t k = runStart + runLength; k > runStart; --k) rev.push_back(ch[k - 1]);
+        runLength = 0;
+    };
+
+    for (size_t i = 0; i < n;) {
+        // A surrogate pair is one character: it moves as a whole and is never split. Both
+        // halves are outside the table, so its joining type is the one a lone half has and
+        // the neighbour search below may step over it unit by unit.
+        const size_t len = (isHighSurrogate(ch[i]) && i + 1 < n && isLowSurrogate(ch[i + 1])) ? 2 : 1;
+        if (len == 1 && isEnglishUnit(ch[i])) {
+            if (runLength == 0) runStart = i;
+            ++runLength;
+            ++i;
+            continue;
+        }
+        flushRun();
+
+        if (len == 2) {
+            rev.push_back(ch[i + 1]);
+            rev.push_back(ch[i]);
+            i += 2;
+            continue;
+        }
+
+        const char16_t c = ch[i];
+        const uint8_t current = typeOfUnit(c);
+        // The nearest neighbours that are not marks; before the start and past the end
+        // stands nothing, which joins nothing.
+        uint8_t preceding = 0;
+        for (size_t k = i; k > 0; --k) {
+            const uint8_t t = typeOfUnit(ch[k - 1]);
+            if (!(t & kTransparent)) {
+                preceding = t;
+                break;
+            }
+        }
+        uint8_t following = 0;
+        for (size_t k = i + 1; k < n; ++k) {
+            const uint8_t t = typeOfUnit(ch[k]);
+            if (!(t & kTransparent)) {
+                following = t;
+                break;
+            }
+        }
+        if (i == 0 && (style == 1 || style == 3)) preceding = kJoinsFollowing | kJoinsPreceding;
+        if (i + 1 == n && (style == 2 || style == 3)) following = kJoinsFollowing | kJoinsPreceding;
+
+        bool joinsFollowing;
+        bool joinsPreceding;
+        if (current & kTransparent) {
+            joinsFollowing = (preceding & kJoinsPreceding) != 0;
+            joinsPreceding = (following & kJoinsFollowing) != 0;
+        } else {
+            joinsFollowing = (following & kJoinsPreceding) && (current & kJoinsFollowing);
+            joinsPreceding = (current & kJoinsPreceding) && (preceding & kJoinsFollowing);
+        }
+        const rt::String* value = MESlistChr.find(c);
+        if (!value || value->empty()) {
+            rev.push_back(c);
+        } else {
+            const int at = joinsFollowing ? (joinsPreceding ? 4 : 6) : (joinsPreceding ? 2 : 0);
+            rev.push_back(formAt(*value, at));
+        }
+        ++i;
+    }
+    flushRun();
+    std::reverse(rev.begin(), rev.end());
+    return UnicodeLaCorrector::laCorrection(rev);
+}
+
+rt::String Unicode::HTMLUnicode(const rt::String& texIn) {
+    rt::String tex = texIn;
+    // Pieces in reading order; each is put in front of the ones before it.
+    std::vector<rt::String> pieces;
+    static const rt::String kOpen = u"<FONT";
+    static const rt::String kClose = u"</FONT>";
+    while (true) {
+        const size_t open = tex.find(kOpen);
+        if (open == rt::String::npos) break;
+        const size_t tagEnd = tex.find(u'>', open);
+        // An opening tag that never ends is not a tag: the rest is shaped as text.
+        if (tagEnd == rt::String::npos) break;
+        pieces.push_back(toUnicode(tex.substr(0, open), 0));
+        rt::String tag = tex.substr(open, tagEnd - open + 1);
+        tex.erase(0, tagEnd + 1);
+        const size_t close = tex.find(kClose);
+        rt::String inner;
+        if (close == rt::String::npos) {
+            // A run without its closing tag takes the rest of the paragraph and is closed.
+            inner = tex;
+            tex.clear();
+        } else {
+            inner = tex.substr(0, close);
+            tex.erase(0, close + kClose.size());
+        }
+        pieces.push_back(tag + toUnicode(inner, 0) + kClose);
+    }
+    rt::String out = toUnicode(tex, 0);
+    for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) out += *it;
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------
+// Text helpers
+
+rt::String Unicode::farsiCorrection(const rt::String& str) const {
+    // The four replacements, in order: alef + combining madda, Farsi yeh to Arabic yeh (the
+    // same table value), and the zero width non-joiner and right-to-left mark to spaces.
+    // None of them makes or breaks a match of another, so one scan does all four.
+    rt::String out;
+    out.reserve(str.size());
+    const size_t n = str.size();
+    for (size_t i = 0; i < n; ++i) {
+        const char16_t c = str[i];
+        if (c == 0x0627 && i + 1 < n && str[i + 1] == 0x0653) {
+            out.push_back(0x0622);
+            ++i;
+        } else if (c == 0x06CC) {
+            out.push_back(0x064A);
+        } else if (c == 0x200C || c == 0x200F) {
+            out.push_back(u' ');
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+rt::String Unicode::entersCorrection(const rt::String& str) const {
+    rt::String lf = str;
+    std::replace(lf.begin(), lf.end(), u'\r', u'\n');
+    return rt::replaceAll(lf, u"\n\n", u"\n");
+}
+
+std::vector<long long> Unicode::getChars(const rt::String& parag, const rt::String& chr) const {
+    std::vector<long long> founded;
+    long long f = 0;
+    int cnt = -1;
+    while (true) {
+        f = rt::indexOf(parag, chr, f + 1);
+        if (f < 0 || cnt >= 100) break;
+        ++cnt;
+        founded.push_back(f);
+    }
+    return founded;
+}
+
+rt::String Unicode::NumberChange(const rt::String& str, const rt::String& zero) const {
+    // Ten replacements in turn: digit i becomes the character at zero + i (16-bit, as a
+    // character code is). A replacement may itself be a later digit, so each ASCII digit's
+    // final character is found by running the ten steps on it alone; other characters never
+    // change.
+    const bool noZero = zero.empty();  // no first character: every digit becomes U+0000
+    char16_t finalOf[10];
+    for (int d = 0; d < 10; ++d) {
+        char16_t c = static_cast<char16_t>(u'0' + d);
+        for (int step = 0; step < 10; ++step) {
+            if (c == u'0' + step) c = noZero ? char16_t(0) : static_cast<char16_t>(zero[0] + step);
+        }
+        finalOf[d] = c;
+    }
+    rt::String out = str;
+    for (char16_t& c : out)
+        if (c >= u'0' && c <= u'9') c = finalOf[c - u'0'];
+    return out;
+}
+
+rt::String Unicode::numCorrection(const rt::String& str) const {
+    rt::String out = str;
+    for (char16_t& c : out) {
+        if (c >= 0x06F0 && c <= 0x06F9) c = static_cast<char16_t>(u'0' + (c - 0x06F0));
+        else if (c >= 0x0660 && c <= 0x0669) c = static_cast<char16_t>(u'0' + (c - 0x0660));
+    }
+    return out;
+}
