@@ -1,0 +1,7 @@
+#include "soundPlayer/SoundEventDispatcher.h"
+
+namespace soundPlayer {
+
+SoundEventDispatcher::SoundEventDispatcher() = default;
+
+}  // namespace soundPlayer
