@@ -8,6 +8,7 @@
 #include "platform/system/DeviceProfile.h"
 #include "platform/system/Multitouch.h"
 #include "platform/system/NativeApplication.h"
+#include "platform/text/TextField.h"
 
 namespace rt {
 
@@ -55,6 +56,8 @@ Player::Player() {
     previous_ = g_current;
     g_current = this;
     stage_ = make<Stage>();
+    // The art's text fields are the runtime's own.
+    TextField::useForArt();
     if (DeviceProfile::chosen())
         stage_->setScreenSize(DeviceProfile::current().screenWidth, DeviceProfile::current().screenHeight);
     Runtime::setClock([this] { return now_; });
