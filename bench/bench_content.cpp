@@ -1,0 +1,119 @@
+// Reading the content file into the page list, against pugixml reading the same bytes
+// alone. The book is generated in memory: 5,000 pages, about 5 MB of UTF-8, mostly Persian
+// text, menus with links and text pages with content in the [[ ]] form.
+//
+// Each Contents benchmark reports `ratio` = its time per read / pugixml's time per read of
+// the same bytes, measured in the same run. Goal: at most 1.5.
+#include <benchmark/benchmark.h>
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+#include <pugixml.hpp>
+#include "contents/Contents.h"
+#include "platform/core/String.h"
+
+namespace {
+
+const std::string& bookUtf8() {
+    static const std::string text = [] {
+        const std::string words[] = {"سلام", "کتاب", "درس", "خانه", "دانش", "آموز", "مدرسه", "زبان",
+                                     "فارسی", "نوشتن", "خواندن", "روز", "شب", "باران", "آسمان", "۱۲۳"};
+        unsigned seed = 12345;
+        auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+        auto sentence = [&](int n) {
+            std::string s;
+            for (int i = 0; i < n; ++i) {
+                if (i) s += ' ';
+                s += words[next() % 16];
+            }
+            return s;
+        };
+        std::string x = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<data>\n";
+        x.reserve(5400000);
+        for (int p = 0; p < 5000; ++p) {
+            bool menu = p % 4 == 0;
+            x += "  <page id=\"page" + std::to_string(p) + "\">\n";
+            x += "    <type>" + std::string(menu ? "menu" : "textPage") + "</type>\n";
+            x += "    <title>" + sentence(3) + "</title>\n";
+            x += "    <image>Media/titles/t" + std::to_string(p % 50) + ".png</image>\n";
+            if (p % 100 == 0) x += "    <music>Media/music" + std::to_string(p) + ".mp3</music>\n";
+            if (menu) {
+                x += "    <links>\n";
+                for (int l = 0; l < 12; ++l)
+                    x += "      <link name=\"" + sentence(4) + "\" id=\"page" + std::to_string((p + l + 1) % 5000) +
+                         "\" icon=\"Media/icons/i" + std::to_string(l) + ".png\"" + (l % 3 ? "" : " level=\"1\"") +
+                         "/>\n";
+                x += "    </links>\n    <links/>\n    <images><img targ=\"Media/a.png\"/></images>\n";
+            } else {
+                x += "    <content>\n      [[p]][[b]]" + sentence(6) + "[[/b]]&amp; " + sentence(55) + "[[/p]]\n      " +
+                     sentence(60) + "\n    </content>\n";
+            }
+            x += "  </page>\n";
+        }
+        x += "</data>\n";
+        return x;
+    }();
+    return text;
+}
+
+const rt::String& bookText() {
+    static const rt::String text = rt::fromUtf8(bookUtf8());
+    return text;
+}
+
+std::unique_ptr<pugi::xml_document> pugixmlRead() {
+    auto doc = std::make_unique<pugi::xml_document>();
+    auto r = doc->load_buffer(bookUtf8().data(), bookUtf8().size());
+    benchmark::DoNotOptimize(r);
+    return doc;
+}
+
+template <class F>
+double timedNs(F&& read) {
+    auto t0 = std::chrono::steady_clock::now();
+    auto built = read();
+    double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+    // What was built is released outside the timed part: the program reads the file once
+    // and keeps the pages for the whole run.
+    benchmark::DoNotOptimize(built);
+    return ns;
+}
+
+// Each iteration times `read` and, right after it, pugixml reading the same bytes with its
+// default options (the reference), so both see the same machine load. The benchmark's time
+// is that of `read`; `ratio` = total time of `read` / total time of the reference.
+template <class F>
+void runAgainstReference(benchmark::State& state, F&& read) {
+    double ours = 0, reference = 0;
+    for (auto _ : state) {
+        double ns = timedNs(read);
+        ours += ns;
+        reference += timedNs(pugixmlRead);
+        state.SetIterationTime(ns / 1e9);
+    }
+    state.counters["ratio"] = ours / reference;
+    state.counters["reference_ms"] = reference / static_cast<double>(state.iterations()) / 1e6;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bookUtf8().size()));
+}
+
+void BM_PugixmlAlone(benchmark::State& state) { runAgainstReference(state, pugixmlRead); }
+
+// The load's path: from the file's bytes, as the loader hands them over, to the page list.
+void BM_ContentsFromBytes(benchmark::State& state) {
+    runAgainstReference(state, [] { return contents::Contents::parsePages(std::string_view(bookUtf8()), "bench"); });
+}
+
+// From the decoded UTF-16 text (the form tests and callers without the bytes use).
+void BM_ContentsFromText(benchmark::State& state) {
+    bookText();
+    runAgainstReference(state, [] { return contents::Contents::parsePages(bookText(), "bench"); });
+}
+
+}  // namespace
+
+BENCHMARK(BM_PugixmlAlone)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_ContentsFromBytes)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_ContentsFromText)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK_MAIN();

@@ -1,0 +1,153 @@
+#include "platform/net/URLLoader.h"
+
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+#include "platform/core/Runtime.h"
+#include "platform/core/Trace.h"
+
+namespace rt {
+
+struct URLLoader::Result {
+    bool ok = false;
+    std::string path;    // the file as resolved, for the diagnostic line
+    std::string reason;  // why it failed
+    std::string bytes;
+    String text;
+};
+
+namespace {
+
+// One thread reads every requested file in turn, so that no read ever blocks the main thread.
+// It is made on the first load and joined at exit; the task queue it reports to is created
+// before it, so the queue outlives it.
+class FileReader {
+public:
+    static FileReader& instance() {
+        static FileReader reader;
+        return reader;
+    }
+
+    void submit(std::function<void()> job) {
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.push_back(std::move(job));
+        }
+        wake_.notify_one();
+    }
+
+private:
+    FileReader() {
+        Runtime::queue();
+        thread_ = std::thread([this] { run(); });
+    }
+    ~FileReader() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        if (thread_.joinable()) thread_.join();
+    }
+
+    void run() {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+                if (stop_) return;  // loads still waiting at exit are dropped
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            job();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> jobs_;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+std::string errnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
+
+bool readWholeFile(const std::filesystem::path& path, std::string& out, std::string& reason) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        reason = errnoText(errno);
+        return false;
+    }
+    std::error_code ec;
+    auto size = std::filesystem::file_size(path, ec);
+    if (!ec) out.reserve(static_cast<size_t>(size));
+    char buf[1 << 16];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    bool failed = std::ferror(f) != 0;
+    int err = errno;
+    std::fclose(f);
+    if (failed) {
+        reason = errnoText(err);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void URLLoader::load(const URLRequest& request) {
+    const uint64_t generation = ++generation_;
+    inFlight_ = true;
+    // Resolved here, on the main thread, where the book folder is set.
+    auto path = Runtime::resolve(request.url);
+    // The load holds its loader until the event is out (when the loader is shared-owned);
+    // otherwise only a weak token tells whether the loader still exists.
+    std::shared_ptr<URLLoader> keep = weak_from_this().lock();
+    std::weak_ptr<void> token = lifeToken();
+    URLLoader* self = this;
+
+    FileReader::instance().submit([path = std::move(path), keep = std::move(keep),
+                                   token = std::move(token), self, generation]() mutable {
+        auto result = std::make_shared<Result>();
+        result->path = path.string();
+        result->ok = readWholeFile(path, result->bytes, result->reason);
+        if (result->ok) {
+            if (result->bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) result->bytes.erase(0, 3);
+            result->text = fromUtf8(result->bytes);
+        }
+        // The loader reference moves on to the main thread, so it is never released here.
+        Runtime::queue().post([result, keep = std::move(keep), token = std::move(token),
+                               self, generation]() {
+            const bool alive = keep || !token.expired();
+            const bool current = alive && self->generation_ == generation;
+            if (!result->ok && (current || !alive))
+                warn("cannot load \"" + result->path + "\": " + result->reason);
+            if (!current) return;
+            self->finish(*result);
+        });
+    });
+}
+
+void URLLoader::finish(Result& result) {
+    inFlight_ = false;
+    if (result.ok) {
+        data = std::move(result.text);
+        bytes = std::move(result.bytes);
+        Event complete(Event::COMPLETE);
+        dispatchEvent(complete);
+    } else {
+        IOErrorEvent failed(IOErrorEvent::IO_ERROR, false, false,
+                            u"Error #2032: Stream Error. URL: " + fromUtf8(result.path));
+        dispatchEvent(failed);
+    }
+}
+
+}  // namespace rt

@@ -1,0 +1,157 @@
+#include "contents/Contents.h"
+
+#include <cstring>
+#include <pugixml.hpp>
+#include "contents/XmlText.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Trace.h"
+
+namespace contents {
+
+namespace {
+
+// Text is kept as written: no line-end normalisation (a text page turns CR and LF into
+// breaks itself) and no blanking of white space inside attribute values. Fragment mode lets
+// us see text and extra elements outside the root, which the reader itself would skip.
+constexpr unsigned kParseOptions =
+    (pugi::parse_default | pugi::parse_fragment) & ~pugi::parse_eol & ~pugi::parse_wconv_attribute;
+
+struct Position {
+    size_t line = 1;
+    size_t column = 1;
+};
+
+// Line and column (both from 1, the column in characters) of a byte offset into UTF-8 text.
+Position positionOf(std::string_view text, size_t offset) {
+    if (offset > text.size()) offset = text.size();
+    Position p;
+    for (size_t i = 0; i < offset; ++i) {
+        char c = text[i];
+        if (c == '\n' || (c == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) {
+            ++p.line;
+            p.column = 1;
+        } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            ++p.column;
+        }
+    }
+    return p;
+}
+
+struct Reading {
+    std::shared_ptr<Contents::PageList> pages;  // null when the text is not well-formed
+    size_t errorOffset = 0;                     // then: where, in bytes, and why
+    std::string reason;
+    bool skipBlanks = false;                    // the offset is at blanks before the fault
+};
+
+// Reads the document in `buffer`, parsed in place (the parser rewrites the buffer, so error
+// positions are taken from the untouched text by the caller).
+Reading readPages(char* buffer, size_t size) {
+    Reading r;
+    pugi::xml_document doc;
+    pugi::xml_parse_result result = doc.load_buffer_inplace(buffer, size, kParseOptions, pugi::encoding_utf8);
+    if (!result) {
+        r.errorOffset = static_cast<size_t>(result.offset);
+        r.reason = result.description();
+        return r;
+    }
+    // Exactly one root element, and nothing but white space, comments and declarations
+    // around it.
+    pugi::xml_node root;
+    for (pugi::xml_node c = doc.first_child(); c; c = c.next_sibling()) {
+        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
+            r.errorOffset = static_cast<size_t>(c.offset_debug());
+            r.reason = "Text outside the root element";
+            r.skipBlanks = true;
+            return r;
+        }
+        if (c.type() != pugi::node_element) continue;
+        if (root) {
+            r.errorOffset = static_cast<size_t>(c.offset_debug());
+            r.reason = "More than one root element";
+            return r;
+        }
+        root = c;
+    }
+    if (!root) {
+        r.errorOffset = size;
+        r.reason = "No document element found";
+        return r;
+    }
+    r.pages = std::make_shared<Contents::PageList>();
+    for (pugi::xml_node page : root.children("page")) r.pages->push_back(std::make_shared<PageData>(page));
+    return r;
+}
+
+[[noreturn]] void notWellFormed(const Reading& r, std::string_view original, const std::string& sourceName) {
+    size_t at = r.errorOffset;
+    if (r.skipBlanks)
+        while (at < original.size() &&
+               (original[at] == ' ' || original[at] == '\t' || original[at] == '\r' || original[at] == '\n'))
+            ++at;
+    Position p = positionOf(original, at);
+    std::string where = "line " + std::to_string(p.line) + ", column " + std::to_string(p.column);
+    rt::warn("\"" + sourceName + "\" is not well-formed XML at " + where + ": " + r.reason);
+    throw rt::TypeError("Error #1090: XML parser failure: " + r.reason + " (" + where + ")");
+}
+
+}  // namespace
+
+void Contents::setUp(std::function<void()> OnLoaded) {
+    onLoaded = std::move(OnLoaded);
+    loader = std::make_shared<rt::URLLoader>();
+    loader->dataFormat = rt::URLLoaderDataFormat::TEXT;
+    loader->addEventListener(rt::Event::COMPLETE, &Contents::xmlLoaded);
+    loader->load(rt::URLRequest{dataFile});
+}
+
+void Contents::xmlLoaded(rt::Event& /*e*/) {
+    // The loader's bytes are its text before decoding; reading them spares converting the
+    // text back to UTF-8 for the parser.
+    parse(std::string_view(rt::checked(loader)->bytes), rt::Runtime::resolve(dataFile).string());
+    rt::checked(onLoaded)();
+}
+
+std::shared_ptr<Contents::PageList> Contents::parsePages(const rt::String& xmlText, const std::string& sourceName) {
+    std::u16string_view text(xmlText);
+    if (!text.empty() && text.front() == u'\uFEFF') text.remove_prefix(1);
+    size_t size = 0;
+    std::unique_ptr<char[]> buffer = XmlText::toUtf8Buffer(text, size);
+    Reading r = readPages(buffer.get(), size);
+    if (!r.pages) notWellFormed(r, rt::toUtf8(text), sourceName);
+    return r.pages;
+}
+
+std::shared_ptr<Contents::PageList> Contents::parsePages(std::string_view utf8, const std::string& sourceName) {
+    if (utf8.substr(0, 3) == "\xEF\xBB\xBF") utf8.remove_prefix(3);
+    auto buffer = std::make_unique_for_overwrite<char[]>(utf8.size() + 1);
+    std::memcpy(buffer.get(), utf8.data(), utf8.size());
+    Reading r = readPages(buffer.get(), utf8.size());
+    if (!r.pages) notWellFormed(r, utf8, sourceName);
+    return r.pages;
+}
+
+void Contents::parse(const rt::String& xmlText, const std::string& sourceName) {
+    pages = parsePages(xmlText, sourceName);
+}
+
+void Contents::parse(std::string_view utf8, const std::string& sourceName) { pages = parsePages(utf8, sourceName); }
+
+std::shared_ptr<PageData> Contents::getPage(const std::optional<rt::String>& pageID) {
+    // Before the file has loaded there is nothing to find; the answer is the same empty page
+    // as for an unknown id.
+    if (pages && pageID)
+        for (auto& page : *pages)
+            if (page->id == *pageID) return page;
+    return std::make_shared<PageData>();
+}
+
+std::shared_ptr<LinkData> Contents::homeLink() {
+    auto link = std::make_shared<LinkData>();
+    link->id = homeID;
+    link->level = 0;
+    return link;
+}
+
+}  // namespace contents

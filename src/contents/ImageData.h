@@ -1,0 +1,19 @@
+#pragma once
+#include <memory>
+#include <vector>
+#include <pugixml.hpp>
+#include "platform/core/String.h"
+
+namespace contents {
+
+// An image named by an `img` element of a page.
+class ImageData {
+public:
+    explicit ImageData(pugi::xml_node imageXML);
+
+    rt::String targURL;
+};
+
+using ImageList = std::vector<std::shared_ptr<ImageData>>;
+
+}  // namespace contents

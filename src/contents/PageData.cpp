@@ -1,0 +1,146 @@
+#include "contents/PageData.h"
+
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include "contents/XmlText.h"
+#include "platform/core/Trace.h"
+
+namespace contents {
+
+namespace {
+
+bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view trimmed(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && isXmlSpace(s[b])) ++b;
+    while (e > b && isXmlSpace(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
+struct StringWriter : pugi::xml_writer {
+    std::string out;
+    void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
+};
+
+// True when some element of the tree holds text next to child elements.
+bool hasMixedContent(pugi::xml_node element) {
+    bool text = false, elements = false;
+    for (pugi::xml_node c = element.first_child(); c; c = c.next_sibling()) {
+        if (c.type() == pugi::node_element) {
+            elements = true;
+            if (hasMixedContent(c)) return true;
+        } else if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
+            text = true;
+        }
+    }
+    return text && elements;
+}
+
+// The element printed as XML without the final line break: indented two blanks per level,
+// except where text sits between elements, which is printed as it stands so that no white
+// space is added to the text.
+void appendMarkup(std::string& out, pugi::xml_node element) {
+    StringWriter w;
+    unsigned flags = hasMixedContent(element) ? pugi::format_raw : pugi::format_indent;
+    element.print(w, "  ", flags, pugi::encoding_utf8);
+    while (!w.out.empty() && (w.out.back() == '\n' || w.out.back() == '\r')) w.out.pop_back();
+    out += w.out;
+}
+
+// The value of the page's child elements of one name: nothing gives the empty text; one
+// element holding only text gives that text, references decoded and trimmed at both ends;
+// an element with child elements, or a name that occurs more than once, gives the markup
+// of those elements, one per line.
+rt::String elementValue(pugi::xml_node page, const char* name, pugi::xml_node first, int count) {
+    if (count == 0) return rt::String();
+    bool simple = count == 1;
+    if (simple) {
+        for (pugi::xml_node c = first.first_child(); c; c = c.next_sibling())
+            if (c.type() == pugi::node_element) {
+                simple = false;
+                break;
+            }
+    }
+    if (simple) {
+        pugi::xml_node only = first.first_child();
+        if (only && !only.next_sibling()) return XmlText::toString(trimmed(only.value()));
+        std::string text;
+        for (pugi::xml_node c = first.first_child(); c; c = c.next_sibling())
+            if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) text += c.value();
+        return XmlText::toString(trimmed(text));
+    }
+    std::string markup;
+    bool firstOne = true;
+    for (pugi::xml_node e : page.children(name)) {
+        if (!firstOne) markup += '\n';
+        firstOne = false;
+        appendMarkup(markup, e);
+    }
+    return XmlText::toString(markup);
+}
+
+void readLinks(pugi::xml_node links, LinkList& into) {
+    if (!links) return;
+    auto children = links.children("link");
+    into.reserve(static_cast<size_t>(std::distance(children.begin(), children.end())));
+    for (pugi::xml_node l : children) into.push_back(std::make_shared<LinkData>(l));
+}
+
+enum Field { Music, Type, Title, Image, Content, FieldCount };
+constexpr const char* kFieldNames[FieldCount] = {"music", "type", "title", "image", "content"};
+
+}  // namespace
+
+PageData::PageData(pugi::xml_node inputXML) {
+    if (!inputXML) {
+        rt::trace("page data is not generated");
+        return;
+    }
+    id = XmlText::toString(inputXML.attribute("id").value());
+
+    // One walk over the page's direct children finds everything the page reads.
+    pugi::xml_node fields[FieldCount];
+    int counts[FieldCount] = {};
+    pugi::xml_node links[2];
+    int linksFound = 0;
+    pugi::xml_node imagesNode;
+    for (pugi::xml_node c = inputXML.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element) continue;
+        const char* n = c.name();
+        if (std::strcmp(n, "links") == 0) {
+            if (linksFound < 2) links[linksFound] = c;
+            ++linksFound;
+            continue;
+        }
+        if (std::strcmp(n, "images") == 0) {
+            if (!imagesNode) imagesNode = c;
+            continue;
+        }
+        for (int f = 0; f < FieldCount; ++f)
+            if (std::strcmp(n, kFieldNames[f]) == 0) {
+                if (counts[f]++ == 0) fields[f] = c;
+                break;
+            }
+    }
+    musicURL = elementValue(inputXML, kFieldNames[Music], fields[Music], counts[Music]);
+    type = elementValue(inputXML, kFieldNames[Type], fields[Type], counts[Type]);
+    title = elementValue(inputXML, kFieldNames[Title], fields[Title], counts[Title]);
+    imageTarget = elementValue(inputXML, kFieldNames[Image], fields[Image], counts[Image]);
+    content = elementValue(inputXML, kFieldNames[Content], fields[Content], counts[Content]);
+
+    links1 = std::make_shared<LinkList>();
+    links2 = std::make_shared<LinkList>();
+    images = std::make_shared<ImageList>();
+    readLinks(links[0], *links1);
+    readLinks(links[1], *links2);
+    if (imagesNode) {
+        auto imgs = imagesNode.children("img");
+        images->reserve(static_cast<size_t>(std::distance(imgs.begin(), imgs.end())));
+        for (pugi::xml_node i : imgs) images->push_back(std::make_shared<ImageData>(i));
+    }
+}
+
+}  // namespace contents

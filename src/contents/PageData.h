@@ -1,0 +1,28 @@
+#pragma once
+#include <memory>
+#include <pugixml.hpp>
+#include "contents/ImageData.h"
+#include "contents/LinkData.h"
+#include "platform/core/String.h"
+
+namespace contents {
+
+// One page of the content file. A page read from a `page` element always has its three
+// lists (empty where the file has none); only the empty page made for a missing id has
+// null lists.
+class PageData {
+public:
+    explicit PageData(pugi::xml_node inputXML = pugi::xml_node());
+
+    rt::String id;
+    rt::String musicURL;
+    rt::String type;
+    rt::String title;
+    rt::String imageTarget;
+    rt::String content;
+    std::shared_ptr<LinkList> links1;
+    std::shared_ptr<LinkList> links2;
+    std::shared_ptr<ImageList> images;
+};
+
+}  // namespace contents
