@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include "platform/display/Bitmap.h"
+#include "platform/display/BitmapData.h"
+#include "platform/display/Create.h"
+#include "platform/display/Shape.h"
+#include "platform/display/Sprite.h"
+#include "platform/display/Stage.h"
+#include "platform/render/Renderer.h"
+#include "platform/text/TextField.h"
+#include "tests/render/RenderScene.h"
+
+using namespace rt;
+using render::Image;
+
+namespace {
+
+std::shared_ptr<Shape> rect(double x, double y, double w, double h, uint32_t color, double alpha = 1) {
+    auto s = make<Shape>();
+    s->graphics().beginFill(color, alpha);
+    s->graphics().drawRect(x, y, w, h);
+    s->graphics().endFill();
+    return s;
+}
+
+uint32_t rgb(uint32_t argb) { return argb & 0xFFFFFF; }
+int channel(uint32_t argb, int shift) { return (argb >> shift) & 0xFF; }
+int maxChannelDiff(uint32_t a, uint32_t b) {
+    int d = 0;
+    for (int s : {0, 8, 16, 24}) d = std::max(d, std::abs(channel(a, s) - channel(b, s)));
+    return d;
+}
+
+Image draw(const DisplayObject& root, int w, int h, const Matrix& m = Matrix()) {
+    return render::renderObject(root, w, h, m, 0xFFFFFFFF);
+}
+
+// Ink: pixels clearly darker than the white ground, inside a rectangle.
+int inkIn(const Image& img, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = std::max(0, y0); y < std::min(img.height, y1); ++y)
+        for (int x = std::max(0, x0); x < std::min(img.width, x1); ++x)
+            if (channel(img.pixel(x, y), 8) < 160) ++n;
+    return n;
+}
+
+std::string sourcePath(const std::string& rel) {
+    const char* dir = std::getenv("VOREL_SOURCE_DIR");
+    return std::string(dir ? dir : VOREL_SOURCE_DIR) + "/" + rel;
+}
+
+}  // namespace
+
+TEST(Render, ShapesTransformsAndAlpha) {
+    auto root = make<Sprite>();
+    auto a = rect(0, 0, 10, 10, 0xFF0000);
+    a->setX(20);
+    a->setY(5);
+    a->setScaleX(2);
+    root->addChild(a);
+    auto half = rect(0, 30, 40, 10, 0x0000FF, 0.5);
+    root->addChild(half);
+    auto faded = rect(50, 30, 10, 10, 0x000000);
+    faded->setAlpha(0.25);
+    root->addChild(faded);
+    auto hidden = rect(0, 0, 100, 100, 0x00FF00);
+    hidden->setVisible(false);
+    root->addChild(hidden);
+
+    Image img = draw(*root, 100, 50);
+    EXPECT_EQ(rgb(img.pixel(21, 6)), 0xFF0000u);
+    EXPECT_EQ(rgb(img.pixel(39, 14)), 0xFF0000u);  // scaled to 20 wide
+    EXPECT_EQ(rgb(img.pixel(41, 6)), 0xFFFFFFu);
+    EXPECT_EQ(rgb(img.pixel(19, 6)), 0xFFFFFFu);
+    uint32_t mix = img.pixel(5, 35);
+    EXPECT_NEAR(channel(mix, 0), 255, 1);
+    EXPECT_NEAR(channel(mix, 16), 128, 2);
+    EXPECT_NEAR(channel(img.pixel(55, 35), 16), 191, 2);  // a quarter of black over white
+    EXPECT_EQ(rgb(img.pixel(90, 45)), 0xFFFFFFu);        // nothing of the invisible square
+
+    // Scaling the device scales everything.
+    Image big = draw(*root, 200, 100, Matrix::scaling(2, 2));
+    EXPECT_EQ(rgb(big.pixel(78, 12)), 0xFF0000u);
+}
+
+TEST(Render, MaskShowsOnlyUnderItsShapesWhateverTheirAlpha) {
+    auto root = make<Sprite>();
+    auto content = rect(0, 0, 40, 40, 0x000000);
+    auto mask = rect(10, 10, 10, 10, 0x000000, 0);
+    root->addChild(content);
+    root->addChild(mask);
+    content->setMask(mask);
+    Image img = draw(*root, 40, 40);
+    EXPECT_EQ(rgb(img.pixel(15, 15)), 0x000000u);
+    EXPECT_EQ(rgb(img.pixel(5, 5)), 0xFFFFFFu);
+    EXPECT_EQ(rgb(img.pixel(25, 25)), 0xFFFFFFu);
+    // A mask is not drawn itself, even with an opaque fill.
+    mask->graphics().clear();
+    mask->graphics().beginFill(0xFF0000, 1);
+    mask->graphics().drawRect(10, 10, 10, 10);
+    mask->graphics().endFill();
+    img = draw(*root, 40, 40);
+    EXPECT_EQ(rgb(img.pixel(15, 15)), 0x000000u);
+}
+
+TEST(Render, BitmapSmoothingOffKeepsPixelsSharp) {
+    auto data = scene::checkerboard();
+    auto root = make<Sprite>();
+    auto sharp = make<Bitmap>(data, u"auto", false);
+    sharp->setScaleX(8);
+    sharp->setScaleY(8);
+    root->addChild(sharp);
+    auto soft = make<Bitmap>(data, u"auto", true);
+    soft->setX(64);
+    soft->setScaleX(8);
+    soft->setScaleY(8);
+    root->addChild(soft);
+    Image img = draw(*root, 128, 64);
+    int sharpMixed = 0, softMixed = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            uint32_t p = rgb(img.pixel(x, y)), q = rgb(img.pixel(64 + x, y));
+            if (p != 0xF2C14E && p != 0x2E4A62) ++sharpMixed;
+            if (q != 0xF2C14E && q != 0x2E4A62) ++softMixed;
+        }
+    EXPECT_EQ(sharpMixed, 0);
+    EXPECT_GT(softMixed, 500);
+    EXPECT_EQ(rgb(img.pixel(3, 3)), 0xF2C14Eu);
+    EXPECT_EQ(rgb(img.pixel(11, 3)), 0x2E4A62u);
+}
+
+TEST(Render, TextFieldDrawsGlyphsInsideItsBoxWithColourAndAlignment) {
+    auto root = make<Sprite>();
+    auto tf = make<TextField>();
+    TextFormat f;
+    f.size = 30;
+    f.color = 0xCC0000;
+    f.align = TextFormatAlign::RIGHT;
+    tf->setDefaultTextFormat(f);
+    tf->setWidth(200);
+    tf->setHeight(60);
+    tf->setX(10);
+    tf->setY(10);
+    tf->setText(scene::kTitle);
+    root->addChild(tf);
+    Image img = draw(*root, 240, 100);
+    // Ink only inside the box, on its right-hand side.
+    EXPECT_EQ(inkIn(img, 0, 0, 240, 10) + inkIn(img, 0, 70, 240, 100) + inkIn(img, 0, 0, 10, 100) +
+                  inkIn(img, 210, 0, 240, 100),
+              0);
+    double right = 10 + 200 - 2, left = right - tf->textWidth();
+    EXPECT_GT(inkIn(img, int(left), 10, int(right) + 1, 70), 100);
+    EXPECT_EQ(inkIn(img, 10, 10, int(left) - 2, 70), 0);
+    // The ink is the field's colour.
+    int red = 0, other = 0;
+    for (int y = 10; y < 70; ++y)
+        for (int x = 10; x < 210; ++x) {
+            uint32_t p = img.pixel(x, y);
+            if (channel(p, 8) > 100) continue;
+            (channel(p, 16) > 150 ? red : other)++;
+        }
+    EXPECT_GT(red, 50);
+    EXPECT_EQ(other, 0);
+
+    // Text longer than the box is clipped to it.
+    tf->setText(scene::kTitle + u" " + scene::kTitle + u" " + scene::kTitle + u" " + scene::kTitle);
+    img = draw(*root, 240, 100);
+    EXPECT_EQ(inkIn(img, 210, 0, 240, 100) + inkIn(img, 0, 0, 10, 100), 0);
+}
+
+TEST(Render, BitmapDataDrawUsesTheSourcesOwnCoordinates) {
+    auto parent = make<Sprite>();
+    auto child = rect(0, 0, 4, 4, 0x00AA00);
+    child->setX(2);
+    child->setY(1);
+    parent->addChild(child);
+    parent->setX(500);  // the source's own transform is not applied
+    parent->setScaleX(7);
+    parent->setVisible(false);
+    BitmapData bd(20, 20, true, 0);
+    Matrix twice(2, 0, 0, 2, 0, 0);
+    bd.draw(*parent, &twice, true);
+    EXPECT_EQ(bd.getPixel32(0, 0), 0u);
+    EXPECT_EQ(bd.getPixel32(5, 3), 0xFF00AA00u);
+    EXPECT_EQ(bd.getPixel32(11, 9), 0xFF00AA00u);
+    EXPECT_EQ(bd.getPixel32(13, 3), 0u);
+    // An invisible child is left out.
+    child->setVisible(false);
+    BitmapData empty(20, 20, true, 0);
+    empty.draw(*parent, &twice, true);
+    EXPECT_EQ(empty.getPixel32(5, 3), 0u);
+}
+
+TEST(Render, StageAtScale) {
+    auto stage = make<Stage>();
+    stage->setAuthoredSize(64, 32);
+    stage->addChild(rect(32, 0, 32, 32, 0x123456));
+    Image img = render::renderStage(*stage, 0.5);
+    ASSERT_EQ(img.width, 32);
+    ASSERT_EQ(img.height, 16);
+    EXPECT_EQ(rgb(img.pixel(4, 4)), 0xFFFFFFu);
+    EXPECT_EQ(rgb(img.pixel(20, 4)), 0x123456u);
+}
+
+TEST(Render, PngWrittenReadsBack) {
+    auto root = scene::build();
+    Image img = draw(*root, 320, 200);
+    auto path = std::filesystem::temp_directory_path() / ("vorel-render-" + std::to_string(::getpid()) + ".png");
+    std::string error;
+    ASSERT_TRUE(writePng(img, path, &error)) << error;
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(path);
+    auto back = decodeImage(bytes, &error);
+    ASSERT_TRUE(back) << error;
+    ASSERT_EQ(back->width(), 320);
+    ASSERT_EQ(back->height(), 200);
+    for (int y = 0; y < 200; y += 7)
+        for (int x = 0; x < 320; x += 5) ASSERT_EQ(back->getPixel32(x, y), img.pixel(x, y)) << x << "," << y;
+    EXPECT_FALSE(writePng(img, "/nonexistent-dir/x.png", &error));
+    EXPECT_NE(error.find("/nonexistent-dir/x.png"), std::string::npos);
+}
+
+TEST(Render, SceneMatchesTheGoldenImage) {
+    auto root = scene::build();
+    Image img = draw(*root, 640, 400, Matrix::scaling(2, 2));
+    std::string golden = sourcePath("tests/render/golden/scene.png");
+    if (std::getenv("VOREL_UPDATE_GOLDEN")) {
+        std::string error;
+        ASSERT_TRUE(writePng(img, golden, &error)) << error;
+        GTEST_SKIP() << "golden image written to " << golden;
+    }
+    std::ifstream in(golden, std::ios::binary);
+    ASSERT_TRUE(in) << "missing " << golden << " (run with VOREL_UPDATE_GOLDEN=1 to make it)";
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    auto expected = decodeImage(bytes, &error);
+    ASSERT_TRUE(expected) << error;
+    ASSERT_EQ(expected->width(), img.width);
+    ASSERT_EQ(expected->height(), img.height);
+    // Small differences of antialiasing between library versions pass; anything that moves,
+    // recolours or loses a shape, a bitmap or a glyph does not.
+    long off = 0;
+    double total = 0;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            int d = maxChannelDiff(img.pixel(x, y), expected->getPixel32(x, y));
+            total += d;
+            if (d > 24) ++off;
+        }
+    long pixels = long(img.width) * img.height;
+    EXPECT_LE(off, pixels / 500) << "pixels that differ clearly";
+    EXPECT_LE(total / pixels, 0.5) << "mean difference per pixel";
+    if (HasFailure()) {
+        auto path = std::filesystem::temp_directory_path() / "vorel-scene-actual.png";
+        writePng(img, path);
+        ADD_FAILURE() << "the rendering is in " << path;
+    }
+}
