@@ -1,0 +1,3 @@
+#include "back_button.h"
+
+back_button::back_button() : contents::displayElements::NameDispatcher(u"back_button") {}

@@ -1,0 +1,3 @@
+#include "home_button.h"
+
+home_button::home_button() : contents::displayElements::NameDispatcher(u"home_button") {}
