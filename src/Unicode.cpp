@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include "UnicodeLaCorrector.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Trace.h"
+#include "platform/text/TextField.h"
+#include "platform/text/TextFieldAutoSize.h"
 
 namespace {
 
@@ -424,4 +428,385 @@ rt::String Unicode::numCorrection(const rt::String& str) const {
         else if (c >= 0x0660 && c <= 0x0669) c = static_cast<char16_t>(u'0' + (c - 0x0660));
     }
     return out;
+}
+
+// ---------------------------------------------------------------------------------------
+// Line breaking by probing the field
+
+namespace {
+
+constexpr int kPlainPassCap = 1000;
+constexpr int kRichPassCap = 10000;
+// Far more hyphens than any line holds: a field whose line count has not changed by then
+// never will (its hyphens take no room), and the rest of the paragraph becomes one line.
+constexpr size_t kProbeCap = 5000;
+constexpr int kJustifyCap = 100;
+
+const rt::String kXmlSpace = u"<flashrichtext version=\"1\"><textformat>( )</textformat></flashrichtext>";
+const rt::String kEnterXml = u"<flashrichtext version=\"1\"><textformat>(\n)</textformat></flashrichtext>";
+
+// A cut must never fall between the two halves of a surrogate pair: it moves back one unit
+// so that the pair stays on the line that begins there.
+size_t keepPairTogether(const rt::String& text, size_t pos) {
+    if (pos > 0 && pos < text.size() && isHighSurrogate(text[pos - 1]) && isLowSurrogate(text[pos])) return pos - 1;
+    return pos;
+}
+
+}  // namespace
+
+size_t Unicode::firstSplitter(const rt::String& line) const {
+    size_t cut = rt::String::npos;
+    for (const rt::String& s : splitters) {
+        const size_t p = line.find(s);
+        if (p != rt::String::npos && p < cut) cut = p;
+    }
+    return cut == rt::String::npos ? 0 : cut;
+}
+
+std::optional<size_t> Unicode::probe(rt::TextField& field, const rt::String& text, int lineCount) const {
+    // Hyphens in front of the text move its words only in a field that wraps them; in any
+    // other field a paragraph with a hard break would never change its line count.
+    if (!field.wordWrap()) return std::nullopt;
+    rt::String probeText = text;
+    size_t hyphens = 0;
+    do {
+        if (hyphens >= kProbeCap) {
+            field.setText(text);
+            return std::nullopt;
+        }
+        probeText.insert(probeText.begin(), u'-');
+        ++hyphens;
+        field.setText(probeText);
+    } while (field.numLines() == lineCount);
+    --hyphens;
+    field.setText(probeText.substr(1));
+    if (field.numLines() != lineCount) return std::nullopt;
+    return hyphens;
+}
+
+void Unicode::plainParagraphLines(rt::TextField& field, rt::String paragraph, std::vector<rt::String>& lines) {
+    field.setText(paragraph);
+    if (field.numLines() == 1) {
+        lines.push_back(paragraph);
+        return;
+    }
+    for (int cnt = 0; cnt < kPlainPassCap; ++cnt) {
+        const int lastNumLines = field.numLines();
+        if (lastNumLines <= 1) break;
+        const std::optional<size_t> prefix = probe(field, paragraph, lastNumLines);
+        if (!prefix) break;
+        const rt::String cashedText = field.getLineText(lastNumLines - 1);
+        const size_t lineIndex = static_cast<size_t>(field.getLineOffset(lastNumLines - 1));
+        const rt::String& probed = field.text();
+        const size_t at = keepPairTogether(probed, lineIndex + firstSplitter(cashedText));
+        // A line that reached into the hyphens would carry characters the text does not have:
+        // then the whole rest of the paragraph is its last line.
+        if (at <= *prefix) break;
+        lines.push_back(probed.substr(at));
+        paragraph.resize(at - *prefix);
+        field.setText(paragraph);
+    }
+    lines.push_back(paragraph);
+}
+
+void Unicode::richParagraphLines(rt::TextField& field, const rt::String& shaped, bool justify,
+                                 std::vector<rt::String>& lines) {
+    field.setHtmlText(shaped);
+    rt::String paragraph = field.getXMLText();
+    if (field.numLines() == 1) {
+        lines.push_back(paragraph);
+        return;
+    }
+    rt::String simpleText = field.text();
+    for (int cnt = 0; cnt < kRichPassCap; ++cnt) {
+        const int lastNumLines = field.numLines();
+        if (lastNumLines <= 1) break;
+        // The probe measures the plain text, set through `text`.
+        const std::optional<size_t> prefix = probe(field, simpleText, lastNumLines);
+        if (!prefix) break;
+        const rt::String cashedText = field.getLineText(lastNumLines - 1);
+        const size_t cut = firstSplitter(cashedText);
+
+        field.setText(rt::String());
+        field.insertXMLText(0, 0, paragraph);
+        const rt::String remainder = field.text();
+        // The last line ends where the text ends.
+        const long long from = static_cast<long long>(remainder.size()) - static_cast<long long>(cashedText.size()) +
+                               static_cast<long long>(cut);
+        if (from <= 0) break;  // the line reached into the hyphens: the rest is one line
+        const size_t cutPosition = keepPairTogether(remainder, static_cast<size_t>(from));
+        if (cutPosition == 0) break;
+        lines.push_back(field.getXMLText(static_cast<int>(cutPosition)));
+        simpleText.resize(cutPosition);
+        paragraph = field.getXMLText(0, static_cast<int>(cutPosition));
+        if (justify) lines.back() = justifyRichLine(field, lines.back());
+        field.setText(rt::String());
+        field.insertXMLText(0, 0, paragraph);
+    }
+    lines.push_back(paragraph);
+}
+
+size_t Unicode::randomBelow(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random_); }
+
+rt::String Unicode::justifyRichLine(rt::TextField& field, const rt::String& line) {
+    field.setText(rt::String());
+    field.insertXMLText(0, 0, line);
+    std::vector<long long> spases = getChars(field.text(), u" ");
+    rt::String savedXML;
+    for (int cnt2 = 1;; ++cnt2) {
+        savedXML = field.getXMLText();
+        const long long position = spases.empty() ? 0 : spases[randomBelow(spases.size())];
+        // One more space in front of the space found there.
+        field.insertXMLText(static_cast<int>(position), static_cast<int>(position), kXmlSpace);
+        for (long long& s : spases)
+            if (s > position) ++s;
+        if (spases.empty() || field.numLines() >= 2 || cnt2 >= kJustifyCap) break;
+    }
+    // The state before the last insertion never wraps because of the added spaces.
+    return savedXML;
+}
+
+void Unicode::fastUnicodeOnLines(rt::TextField* yourTextField, const rt::String& tex, bool /*detectLanguage*/) {
+    rt::TextField& field = *rt::checked(yourTextField, "yourTextField");
+    std::vector<rt::String> lines;
+    for (const rt::String& paragraph : rt::split(entersCorrection(tex), u"\n"))
+        plainParagraphLines(field, toUnicode(paragraph, 0), lines);
+    field.setText(rt::String());
+    for (const rt::String& line : lines) field.appendText(line + u"\n");
+    rt::String all = field.text();
+    if (!all.empty()) all.pop_back();
+    field.setText(all);
+}
+
+void Unicode::HTMLfastUnicodeOnLines(rt::TextField* yourTextField, const rt::String& tex, bool justify) {
+    rt::TextField& field = *rt::checked(yourTextField, "yourTextField");
+    std::vector<rt::String> lines;
+    for (const rt::String& paragraph : rt::split(entersCorrection(tex), u"\n"))
+        richParagraphLines(field, HTMLUnicode(paragraph), justify, lines);
+    field.setText(rt::String());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const int tc2 = field.length();
+        field.insertXMLText(tc2, tc2, lines[i]);
+        if (i != 0) field.insertXMLText(tc2, tc2, kEnterXml);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// The older HTML layout
+
+namespace {
+
+const rt::String kCentredParagraph = u"<P ALIGN=\"CENTER\">";
+const rt::String kParagraphEnd = u"</P>";
+const rt::String kFontEnd = u"</FONT>";
+
+// substring(a, b) as the content's strings have it: both ends clamped to the text, swapped
+// when given the wrong way round.
+rt::String substring(const rt::String& s, long long a, long long b) {
+    const long long n = static_cast<long long>(s.size());
+    a = std::clamp(a, 0LL, n);
+    b = std::clamp(b, 0LL, n);
+    if (a > b) std::swap(a, b);
+    return s.substr(static_cast<size_t>(a), static_cast<size_t>(b - a));
+}
+
+std::optional<rt::String> attributePrefix(bool color, bool size, bool align, bool lending) {
+    if (color) return rt::String(u"COLOR=\"");
+    if (size) return rt::String(u"SIZE=\"");
+    if (align) return rt::String(u"ALIGN=\"");
+    if (lending) return rt::String(u"LEADING=\"");
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::pair<rt::String, rt::String> Unicode::htmlSplit(const rt::String& tex, long long I) const {
+    const long long n = static_cast<long long>(tex.size());
+    const size_t at = static_cast<size_t>(std::clamp(I, 0LL, n));
+    rt::String matn1 = tex.substr(0, at);
+    rt::String matn2 = tex.substr(at);
+    const size_t gt2 = matn2.find(u'>');
+    if (gt2 == rt::String::npos) return {matn1, matn2};
+    const size_t lt1 = matn1.rfind(u'<');
+    // Everything below moves or closes a tag that begins in the first half; without one the
+    // ">" is text and nothing moves.
+    if (lt1 == rt::String::npos) return {matn1, matn2};
+    auto moveOpenTag = [&]() {
+        matn2 = matn1.substr(lt1) + matn2;
+        matn1.erase(lt1);
+    };
+    const size_t lt2 = matn2.find(u'<');
+    if (lt2 == rt::String::npos) {
+        // The cut lies inside the last tag of the text.
+        moveOpenTag();
+    } else if (lt2 < gt2) {
+        // Between tags: inside a FONT run both halves are closed and opened again.
+        const size_t gt1 = matn1.rfind(u'>');
+        if (matn2.compare(lt2, 6, u"</FONT") == 0 && gt1 != rt::String::npos && gt1 > lt1) {
+            matn2 = matn1.substr(lt1, gt1 - lt1 + 1) + matn2;
+            matn1 += kFontEnd;
+        }
+    } else {
+        // Inside a tag: a closing tag is completed on the first half, an opening one moves.
+        const size_t closeStart = matn1.rfind(u"</");
+        const size_t tagEnd = matn2.find(u"T>");
+        if ((closeStart != rt::String::npos && closeStart == lt1) ||
+            (tagEnd != rt::String::npos && tagEnd + 1 == gt2)) {
+            matn2.erase(0, gt2 + 1);
+            matn1 = matn1.substr(0, lt1) + kFontEnd;
+        } else {
+            moveOpenTag();
+        }
+    }
+    return {matn1, matn2};
+}
+
+long long Unicode::getLastSplit(const rt::String& tex) const {
+    long long mem = 0;
+    bool batel = false;  // inside a tag; carried from one splitter's pass to the next
+    const long long end = static_cast<long long>(tex.size()) - 2;
+    for (const rt::String& splitter : splitters) {
+        for (long long j = 0; j < end; ++j) {
+            const char16_t c = tex[static_cast<size_t>(j)];
+            if (c == u'<') batel = true;
+            if (c == u'>') batel = false;
+            if (!batel && c == splitter[0]) mem = std::max(mem, j);
+        }
+    }
+    return mem;
+}
+
+std::optional<std::pair<rt::String, long long>> Unicode::putJUnicode(const rt::String& matn, long long I) {
+    const long long n = static_cast<long long>(matn.size());
+    std::vector<long long> shans;
+    bool batel = false;
+    for (long long i = 0; i < n; ++i) {
+        const long long myI = ((i + I) % n + n) % n;
+        const char16_t c = matn[static_cast<size_t>(myI)];
+        if (c == u'<') batel = true;
+        if (c == u'>') batel = false;
+        if (batel) continue;
+        const uint8_t here = typeOfUnit(c);
+        if (here & kTransparent || !(here & kJoinsFollowing)) continue;
+        if (myI + 1 >= n) continue;  // nothing follows: the empty text joins nothing
+        const char16_t next = matn[static_cast<size_t>(myI + 1)];
+        const uint8_t after = typeOfUnit(next);
+        if (!(after & kTransparent) && (after & kJoinsPreceding) && next != kTatweel) shans.push_back(myI + 1);
+    }
+    if (shans.empty()) return std::nullopt;
+    const size_t at = static_cast<size_t>(shans[randomBelow(shans.size())]);
+    rt::String newMatn = matn.substr(0, at);
+    newMatn.push_back(kTatweel);
+    newMatn += matn.substr(at);
+    return std::make_pair(newMatn, 0LL);
+}
+
+rt::String Unicode::justifyUnicode(rt::TextField* field_txt, const rt::String& matn) {
+    rt::TextField& field = *rt::checked(field_txt, "field_txt");
+    field.setText(u".");
+    const double lastH = field.textHeight();
+    rt::String lastMatn = matn;
+    rt::String lastMatn2 = matn;
+    std::pair<rt::String, long long> lastI{matn, 0};
+    int contor = 1;
+    while (field.textHeight() <= lastH) {
+        ++contor;
+        lastMatn2 = lastMatn;
+        lastMatn = lastI.first;
+        auto next = putJUnicode(lastMatn, lastI.second);
+        if (!next) return lastMatn2;
+        lastI = *next;
+        field.setHtmlText(HTMLUnicode(lastI.first));
+        if (contor > 40) return lastMatn2;
+    }
+    return lastMatn2;
+}
+
+void Unicode::UnicodeSet(rt::TextField* field_txt, const rt::String& texIn, bool justifyFlag, bool autoSize_F,
+                         bool shoHTML_f, const rt::String& myID, const rt::String& ezafeIn,
+                         const rt::String& ezafe2In) {
+    rt::TextField& field = *rt::checked(field_txt, "field_txt");
+    const rt::String ZAKHIRE = texIn;
+    rt::String tex = texIn;
+    if (tex.empty()) {
+        field.setText(rt::String());
+        return;
+    }
+    field.setText(u"s");
+    const std::optional<rt::String> cashAlign = getPorp(field.htmlText(), false, false, true, false);
+    if (autoSize_F) field.setAutoSize(rt::TextFieldAutoSize::CENTER);
+    field.setMultiline(true);
+
+    rt::String lines;
+    const size_t firstLength = (tex.size() > 1 && isHighSurrogate(tex[0]) && isLowSurrogate(tex[1])) ? 2 : 1;
+    field.setText(tex.substr(0, firstLength));
+    const double lastH = field.textHeight();
+
+    // Every cut takes at least one character off the text, so a text of n characters has at
+    // most n cuts; the bound also ends the layout of a text whose first character alone is
+    // already taller than the one-line height.
+    size_t cutsLeft = tex.size();
+    for (long long I = 0; I <= static_cast<long long>(tex.size()); ++I) {
+        std::pair<rt::String, rt::String> cash = htmlSplit(tex, I);
+        field.setHtmlText(HTMLUnicode(cash.first));
+        if (!(field.textHeight() > lastH)) continue;
+
+        long long split = getLastSplit(cash.first);
+        if (split == 0) split = I - 1;
+        split = static_cast<long long>(keepPairTogether(tex, static_cast<size_t>(std::max(0LL, split))));
+        if (split <= 0) split = static_cast<long long>(firstLength);
+        cash = htmlSplit(tex, split);
+        if (cash.second == tex || cutsLeft == 0) break;  // no progress: the rest is the last line
+        --cutsLeft;
+        tex = cash.second;
+        I = -1;  // the next value tried is 0
+        if (justifyFlag) {
+            rt::trace("justify it");
+            cash.first = justifyUnicode(&field, cash.first);
+        }
+        lines += kCentredParagraph + HTMLUnicode(cash.first) + kParagraphEnd;
+    }
+    lines += kCentredParagraph + HTMLUnicode(tex) + kParagraphEnd;
+    lines = *setPorp(lines, cashAlign.value_or(rt::String()), false, false, true, false);
+
+    if (shoHTML_f) {
+        rt::String ezafe = ezafeIn;
+        rt::String ezafe2 = ezafe2In;
+        ezafe = (ezafe.empty() || ezafe == u"undefined" || ezafe == u"null") ? rt::String() : u"','" + ezafe;
+        if (!ezafe2.empty()) ezafe2 = u"','" + ezafe2;
+        rt::trace(myID + u"new Array('" + ZAKHIRE + ezafe + u"','" + lines + ezafe2 + u"')");
+    }
+    field.setHtmlText(lines);
+}
+
+void Unicode::justHTML(rt::TextField* field_txt, const rt::String& tex, bool autoSize_F) {
+    rt::TextField& field = *rt::checked(field_txt, "field_txt");
+    field.setText(u"s");
+    if (autoSize_F) field.setAutoSize(rt::TextFieldAutoSize::CENTER);
+    field.setHtmlText(tex);
+}
+
+std::optional<rt::String> Unicode::getPorp(const rt::String& htm, bool color, bool size, bool align, bool lending) {
+    const std::optional<rt::String> prefix = attributePrefix(color, size, align, lending);
+    if (!prefix) return std::nullopt;
+    const rt::String htm2 = rt::toUpperAscii(htm);
+    const long long I = rt::indexOf(htm2, *prefix) + static_cast<long long>(prefix->size());
+    return substring(htm2, I, rt::indexOf(htm2, u"\"", I));
+}
+
+std::optional<rt::String> Unicode::setPorp(const rt::String& htmIn, const rt::String& variable, bool color, bool size,
+                                           bool align, bool lending) {
+    const std::optional<rt::String> prefix = attributePrefix(color, size, align, lending);
+    if (!prefix) return std::nullopt;
+    rt::String htm = htmIn;
+    rt::String htm2;
+    // Empty every value of the attribute, then write the new one into each.
+    for (size_t p = htm.find(*prefix); p != rt::String::npos; p = htm.find(*prefix)) {
+        htm2 += htm.substr(0, p + prefix->size());
+        htm.erase(0, p + prefix->size());
+        const size_t quote = htm.find(u'"');
+        if (quote != rt::String::npos) htm.erase(0, quote);
+    }
+    htm2 += htm;
+    return rt::replaceAll(htm2, *prefix + u"\"", *prefix + variable + u"\"");
 }

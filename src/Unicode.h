@@ -3,15 +3,30 @@
 // Persian and Arabic letter, and the operations that turn logical-order text into
 // visual-order presentation forms for text fields that neither join nor reorder.
 #include <cstdint>
+#include <optional>
+#include <random>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 #include "platform/core/String.h"
+
+namespace rt {
+class TextField;
+}
 
 class Unicode {
 public:
     // With numCorrection the Persian and Arabic-Indic digits are table keys that stand for
     // ASCII digits.
     explicit Unicode(bool numCorrection = true);
+
+    // Shapes a text of several paragraphs and breaks it into right-to-left lines that fit the
+    // field, probing the field for where it wraps; the field ends with the lines joined by
+    // line breaks, the logical beginning in the top line. The field must not be null.
+    void fastUnicodeOnLines(rt::TextField* yourTextField, const rt::String& tex, bool detectLanguage = true);
+    // The same for text with upper-case FONT tags, kept through the field's rich form; with
+    // justify every line but a paragraph's last is widened with spaces.
+    void HTMLfastUnicodeOnLines(rt::TextField* yourTextField, const rt::String& tex, bool justify = true);
 
     // One line in logical order to presentation forms in visual order (the string's first
     // character is the visual left end). style 1 or 3: the line continues a word before it;
@@ -29,8 +44,44 @@ public:
     // reverse order, the tags kept around their runs.
     rt::String HTMLUnicode(const rt::String& tex);
 
+    // The older layout: grows the text in the field one character at a time, cuts each line
+    // at its last splitter, optionally justifies it with tatweels, and writes one centred HTML
+    // paragraph per line.
+    void UnicodeSet(rt::TextField* field_txt, const rt::String& tex, bool justifyFlag = false, bool autoSize_F = true,
+                    bool shoHTML_f = false, const rt::String& myID = u"", const rt::String& ezafe = u"",
+                    const rt::String& ezafe2 = u"");
+    void justHTML(rt::TextField* field_txt, const rt::String& tex, bool autoSize_F = true);
+    // One attribute (COLOR, SIZE, ALIGN or LEADING, the first flag set) of an HTML text: its
+    // first value, upper case; nothing when no flag is set.
+    std::optional<rt::String> getPorp(const rt::String& htm, bool color = false, bool size = false, bool align = false,
+                                      bool lending = false);
+    // Every value of that attribute replaced by `variable`; nothing when no flag is set.
+    std::optional<rt::String> setPorp(const rt::String& htm, const rt::String& variable, bool color = false,
+                                      bool size = false, bool align = false, bool lending = false);
+
 private:
     friend struct UnicodeTestPeer;
+
+    // Breaking one shaped paragraph (plain or rich form) into output lines.
+    void plainParagraphLines(rt::TextField& field, rt::String paragraph, std::vector<rt::String>& lines);
+    void richParagraphLines(rt::TextField& field, const rt::String& shaped, bool justify,
+                            std::vector<rt::String>& lines);
+    // The lowest index in `line` of any splitter; 0 when there is none.
+    size_t firstSplitter(const rt::String& line) const;
+    // Adds "-" in front of `text` in the field until its line count is no longer
+    // `lineCount`, then takes the last one off again. The number of hyphens left in front;
+    // nullopt when the field's wrapping cannot be changed that way.
+    std::optional<size_t> probe(rt::TextField& field, const rt::String& text, int lineCount) const;
+    rt::String justifyRichLine(rt::TextField& field, const rt::String& line);
+
+    std::pair<rt::String, rt::String> htmlSplit(const rt::String& tex, long long I) const;
+    long long getLastSplit(const rt::String& tex) const;
+    rt::String justifyUnicode(rt::TextField* field_txt, const rt::String& matn);
+    // The text with one more tatweel at a random joinable place; nullopt when there is none.
+    // (The position to scan from, the second part of the pair, is always 0.)
+    std::optional<std::pair<rt::String, long long>> putJUnicode(const rt::String& matn, long long I);
+    // A uniformly random index below n (n > 0).
+    size_t randomBelow(size_t n);
 
     // Joining types as bits: the first digit of the two-digit form ("joins the following
     // character") and the second ("joins the preceding one"); marks are transparent.
@@ -73,6 +124,7 @@ private:
     std::unordered_map<rt::String, bool> helperObjectTexts;
     std::vector<int8_t> typeHirostic;
     std::unordered_map<rt::String, uint8_t> typeHirosticTexts;
+    std::mt19937 random_{std::random_device{}()};
     // How often the letter table was consulted by a classification (tests read it).
     mutable uint64_t tableReads_ = 0;
 };

@@ -1,7 +1,10 @@
 #include "UnicodeStatic.h"
 
 #include <cmath>
+#include "platform/core/Errors.h"
 #include "platform/core/Number.h"
+#include "platform/display/Create.h"
+#include "platform/text/TextField.h"
 
 std::shared_ptr<Unicode> UnicodeStatic::uni;
 std::shared_ptr<rt::SharedObject> UnicodeStatic::tempStrings;
@@ -11,9 +14,10 @@ namespace {
 
 const rt::String kCacheEntry = u"unicodetemp";
 
-// What a new text field reports for its width and font size.
-constexpr double kNewFieldWidth = 100;
-constexpr double kNewFieldFontSize = 12;
+// The content file writes tag brackets as "[[" and "]]".
+rt::String bracketRule(const rt::String& tx) {
+    return rt::replaceAll(rt::replaceAll(tx, u"[[", u"<"), u"]]", u">");
+}
 
 }  // namespace
 
@@ -31,7 +35,7 @@ rt::String UnicodeStatic::convert(const rt::String& str, bool useCash, bool arab
     if (str.empty()) return rt::String();
     rt::String ID;
     if (useCash) {
-        ID = cacheKey(kNewFieldWidth, kNewFieldFontSize, str);
+        ID = textID(nullptr, str);
         const rt::SharedValue* cashed = loadStringFromData(ID);
         if (!isMissing(cashed)) return std::get<rt::String>(*cashed);
     }
@@ -53,6 +57,35 @@ rt::String UnicodeStatic::convert(double value, bool useCash, bool arabicNumber)
         return rt::String();
     }
     return convert(rt::numberToString(value), useCash, arabicNumber);
+}
+
+void UnicodeStatic::htmlText(rt::TextField* target, const rt::String& tx, bool useCash, bool autoSize, bool justify) {
+    firstSetUp();
+    rt::TextField& field = *rt::checked(target, "target");
+    field.setMultiline(true);
+    if (useCash) {
+        const rt::String ID = textID(target, tx);
+        const rt::SharedValue* cashed = loadStringFromData(ID);
+        if (isMissing(cashed)) {
+            uni->HTMLfastUnicodeOnLines(target, bracketRule(tx), justify);
+            saveStringOnID(ID, field.htmlText());
+        } else {
+            field.setHtmlText(std::get<rt::String>(*cashed));
+        }
+    } else {
+        uni->HTMLfastUnicodeOnLines(target, bracketRule(tx), justify);
+    }
+    if (autoSize) field.setHeight(field.textHeight() + 10);
+}
+
+void UnicodeStatic::fastUnicodeOnLines(rt::TextField* target, const rt::String& tx, bool autoSize) {
+    firstSetUp();
+    uni->fastUnicodeOnLines(target, tx, true);
+    if (autoSize) {
+        rt::TextField& field = *rt::checked(target, "target");
+        field.setHeight(field.textHeight() + 10);
+        field.setMouseWheelEnabled(false);
+    }
 }
 
 rt::String UnicodeStatic::KaafYe(const rt::String& str) {
@@ -83,6 +116,17 @@ void UnicodeStatic::clearMyTemp(const rt::String& cashID) {
 void UnicodeStatic::setID(const rt::String& newID) {
     tempID = newID;
     firstSetUp(true);
+}
+
+rt::String UnicodeStatic::textID(rt::TextField* yourTextField, const rt::String& tex) {
+    std::shared_ptr<rt::TextField> fresh;
+    if (!yourTextField) {
+        fresh = rt::make<rt::TextField>();
+        yourTextField = fresh.get();
+    }
+    // A text of mixed sizes has no one size: it counts as 0.
+    const std::optional<double> size = yourTextField->getTextFormat().size;
+    return cacheKey(yourTextField->width(), size.value_or(0), tex);
 }
 
 rt::String UnicodeStatic::cacheKey(double fieldWidth, double fontSize, const rt::String& tex) {

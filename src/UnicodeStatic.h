@@ -9,6 +9,10 @@
 #include "platform/core/String.h"
 #include "platform/system/SharedObject.h"
 
+namespace rt {
+class TextField;
+}
+
 class UnicodeStatic {
 public:
     UnicodeStatic() = default;
@@ -21,6 +25,14 @@ public:
     static rt::String convert(std::nullptr_t, bool useCash = false, bool arabicNumber = false);
     // A number is shaped in its text form; 0 counts as empty text and gives nothing.
     static rt::String convert(double value, bool useCash = false, bool arabicNumber = false);
+
+    // A text of several paragraphs, with "[[" and "]]" standing for tag brackets, shaped and
+    // broken into right-to-left lines inside the field as rich text. autoSize makes the field
+    // as tall as its text plus 10.
+    static void htmlText(rt::TextField* target, const rt::String& tx, bool useCash = true, bool autoSize = false,
+                         bool justify = true);
+    // The same for plain text, without the cache.
+    static void fastUnicodeOnLines(rt::TextField* target, const rt::String& tx, bool autoSize = false);
 
     // Farsi yeh to Arabic yeh, then keheh to Arabic kaf.
     static rt::String KaafYe(const rt::String& str);
@@ -37,6 +49,8 @@ private:
     friend struct UnicodeStaticTestPeer;
 
     static void firstSetUp(bool forceToSetUp = false);
+    // The cache key of a text in a field (a new field when none is given).
+    static rt::String textID(rt::TextField* yourTextField, const rt::String& tex);
     // The cache key of a text laid out at a field width and font size.
     static rt::String cacheKey(double fieldWidth, double fontSize, const rt::String& tex);
     static uint32_t zipTheText(const rt::String& tex);

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include "../../shaper/TempStoreFolder.h"
+#include "../shaper/TempStoreFolder.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Trace.h"
 #include "platform/system/SharedObject.h"
