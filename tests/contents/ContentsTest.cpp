@@ -115,7 +115,7 @@ TEST_P(ElementText, IsReadAsThePlatformReaderDoes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, ElementText,
+    Contents, ElementText,
     testing::Values(
         TextCase{"plain", "abc", u"abc"},
         TextCase{"trimmed at both ends", " \t\r\n abc \n\t", u"abc"},
@@ -242,7 +242,7 @@ TEST_P(NotWellFormed, FailsWithOneLineNamingTheFileAndPosition) {
     EXPECT_EQ(Contents::pageList()->front()->id, u"kept");
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, NotWellFormed,
+INSTANTIATE_TEST_SUITE_P(Contents, NotWellFormed,
                          testing::Values(BadCase{"mismatched end tag", u"<data>\n  <page>\n  </pgae>\n</data>", "line 3, column"},
                                          BadCase{"unclosed root", u"<data>\n<page/>\n", "line 2, column 8"},
                                          BadCase{"bad tag", u"<data><1/></data>", "line 1, column 8"},

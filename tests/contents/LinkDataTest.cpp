@@ -22,7 +22,7 @@ TEST_P(LinkLevel, IsParsedFromTheAttribute) {
     EXPECT_EQ(link.level, c.level) << xml;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LinkLevel,
+INSTANTIATE_TEST_SUITE_P(LinkData, LinkLevel,
                          testing::Values(LevelCase{"", -1},                         // missing
                                          LevelCase{"level=\"\"", -1},               // empty
                                          LevelCase{"level=\"3\"", 3},

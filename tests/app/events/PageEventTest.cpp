@@ -69,7 +69,7 @@ TEST_P(FirstRequest, StartsFromTheHomeLink) {
     EXPECT_EQ(PageEvent::currentPage(), u"X");
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FirstRequest,
+INSTANTIATE_TEST_SUITE_P(PageEvent, FirstRequest,
                          testing::Values(FirstCase{-1, {u"homePage", u"X"}}, FirstCase{0, {u"X"}},
                                          FirstCase{1, {u"homePage", u"X"}}));
 
@@ -86,7 +86,7 @@ TEST_P(LevelRule, KeepsTheEntriesBeforeTheLevel) {
     EXPECT_EQ(historyIds(), GetParam().history) << "level " << GetParam().level;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LevelRule,
+INSTANTIATE_TEST_SUITE_P(PageEvent, LevelRule,
                          testing::Values(LevelCase{-1, {u"homePage", u"A", u"B", u"X"}},
                                          LevelCase{0, {u"X"}},
                                          LevelCase{2, {u"homePage", u"A", u"X"}},
