@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <filesystem>
+#include <chrono>
 #include <memory>
+#include <thread>
+#include "platform/core/Trace.h"
 #include "contents/Contents.h"
 #include "contents/displayElements/SoundButton.h"
 #include "platform/art/ArtFile.h"
@@ -88,8 +91,18 @@ TEST_F(SoundButtonTest, FollowsOnlyTheMusicsEvents) {
 }
 
 TEST_F(SoundButtonTest, AClickAsksThePlayerAndTheFrameFollowsItsReport) {
+    // A music file that cannot load: the player keeps its volume steps all the same, and no
+    // loop restart can interleave its own reports with the clicks.
     SoundPlayer::setUp(&player.stage());
-    SoundPlayer::addSound(rt::fromUtf8(kMusic.string()), 1, true, 1);
+    {
+        rt::TraceCapture cap;
+        SoundPlayer::addSound(u"no-such-music.mp3", 1, true, 1);
+        for (int i = 0; i < 500 && cap.traces().empty(); ++i) {
+            player.tick();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_FALSE(cap.traces().empty()) << "the failed load should have been reported";
+    }
     auto b = place();
     SoundPlayer::play(1);
     player.advance(1200);
