@@ -23,6 +23,8 @@ struct Mp3Stream::Mad {
     }
 };
 
+static_assert(sizeof(mad_fixed_t) == sizeof(int32_t), "libmad samples are 32-bit fixed point");
+
 namespace {
 constexpr size_t kInputBytes = 8192;  // several frames even at 320 kbit/s
 constexpr float kFixedToFloat = 1.0f / float(MAD_F_ONE);
@@ -85,39 +87,48 @@ bool Mp3Stream::refillLocked() {
     return true;
 }
 
-void Mp3Stream::emitLocked(int64_t frameIndex, const float* pcm, int pcmChannels, int count) {
+void Mp3Stream::emitLocked(int64_t frameIndex, const int32_t* left, const int32_t* right, int count) {
     const int64_t spf = info_->samplesPerFrame;
     int64_t raw = frameIndex * spf;
     int64_t from = std::max<int64_t>(0, firstRaw_ - raw);
     int64_t to = std::min<int64_t>(count, endRaw_ - raw);
     if (to <= from) return;
-    const int ch = info_->channels;
+    const size_t ch = size_t(info_->channels);
     size_t frames = size_t(to - from);
     std::lock_guard lock(ringMutex_);
-    size_t cap = ring_.size() / size_t(ch);
+    size_t cap = ring_.size() / ch;
     if (cap - ringCount_ < frames) {
         // Only a stretch of damaged frames turned into silence can outgrow the ring.
-        std::vector<float> bigger((ringCount_ + frames) * 2 * size_t(ch));
+        std::vector<float> bigger((ringCount_ + frames) * 2 * ch);
         for (size_t i = 0; i < ringCount_; ++i)
-            for (int c = 0; c < ch; ++c) bigger[i * size_t(ch) + size_t(c)] = ring_[((ringHead_ + i) % cap) * size_t(ch) + size_t(c)];
+            for (size_t c = 0; c < ch; ++c) bigger[i * ch + c] = ring_[((ringHead_ + i) % cap) * ch + c];
         ring_ = std::move(bigger);
         ringHead_ = 0;
-        cap = ring_.size() / size_t(ch);
+        cap = ring_.size() / ch;
     }
-    size_t tail = (ringHead_ + ringCount_) % cap;
-    for (int64_t i = from; i < to; ++i) {
-        float* dst = &ring_[tail * size_t(ch)];
-        if (!pcm) {
-            for (int c = 0; c < ch; ++c) dst[c] = 0.0f;
-        } else if (pcmChannels == ch) {
-            for (int c = 0; c < ch; ++c) dst[c] = pcm[size_t(i) * size_t(pcmChannels) + size_t(c)];
+    // Converted straight from the decoder's planes into the ring, in at most two runs.
+    auto run = [&](float* dst, const int32_t* l, const int32_t* r, size_t n) {
+        if (!l) {
+            std::fill(dst, dst + n * ch, 0.0f);
         } else if (ch == 1) {
-            dst[0] = 0.5f * (pcm[size_t(i) * 2] + pcm[size_t(i) * 2 + 1]);
+            if (r)
+                for (size_t j = 0; j < n; ++j) dst[j] = (float(l[j]) + float(r[j])) * (0.5f * kFixedToFloat);
+            else
+                for (size_t j = 0; j < n; ++j) dst[j] = float(l[j]) * kFixedToFloat;
         } else {
-            dst[0] = dst[1] = pcm[size_t(i)];
+            const int32_t* rr = r ? r : l;
+            for (size_t j = 0; j < n; ++j) {
+                dst[2 * j] = float(l[j]) * kFixedToFloat;
+                dst[2 * j + 1] = float(rr[j]) * kFixedToFloat;
+            }
         }
-        tail = (tail + 1) % cap;
-    }
+    };
+    size_t tail = (ringHead_ + ringCount_) % cap;
+    size_t first = std::min(frames, cap - tail);
+    const int32_t* l = left ? left + from : nullptr;
+    const int32_t* r = right ? right + from : nullptr;
+    run(&ring_[tail * ch], l, r, first);
+    if (first < frames) run(&ring_[0], l ? l + first : nullptr, r ? r + first : nullptr, frames - first);
     ringCount_ += frames;
     decoded_ += int64_t(frames);
 }
@@ -145,25 +156,20 @@ bool Mp3Stream::decodeFrameLocked() {
         // Frames the decoder stepped over come out as silence, so later samples keep their
         // place; anything that is not one of the scanned frames is junk and ignored.
         while (frameIndex_ < offsets.size() && offsets[frameIndex_] < off) {
-            emitLocked(int64_t(frameIndex_), nullptr, 0, int(spf));
+            emitLocked(int64_t(frameIndex_), nullptr, nullptr, int(spf));
             ++frameIndex_;
         }
         if (frameIndex_ >= offsets.size() || offsets[frameIndex_] != off) continue;
         if (rc == -1) {
             // A damaged frame (or one whose reservoir lies before a seek point).
-            emitLocked(int64_t(frameIndex_), nullptr, 0, int(spf));
+            emitLocked(int64_t(frameIndex_), nullptr, nullptr, int(spf));
             ++frameIndex_;
             return true;
         }
         mad_synth_frame(&mad_->synth, &mad_->frame);
         const mad_pcm& pcm = mad_->synth.pcm;
         int n = std::min<int>(pcm.length, int(spf));
-        int pch = pcm.channels;
-        scratch_.resize(size_t(n) * size_t(pch));
-        for (int i = 0; i < n; ++i)
-            for (int c = 0; c < pch; ++c)
-                scratch_[size_t(i) * size_t(pch) + size_t(c)] = float(pcm.samples[c][i]) * kFixedToFloat;
-        emitLocked(int64_t(frameIndex_), scratch_.data(), pch, n);
+        emitLocked(int64_t(frameIndex_), pcm.samples[0], pcm.channels > 1 ? pcm.samples[1] : nullptr, n);
         ++frameIndex_;
         return true;
     }
@@ -177,10 +183,10 @@ size_t Mp3Stream::read(float* out, size_t frames, bool mayDecode) {
             std::lock_guard lock(ringMutex_);
             size_t cap = ring_.size() / ch;
             size_t take = std::min(ringCount_, frames - got);
-            for (size_t i = 0; i < take; ++i) {
-                std::memcpy(out + (got + i) * ch, &ring_[ringHead_ * ch], ch * sizeof(float));
-                ringHead_ = (ringHead_ + 1) % cap;
-            }
+            size_t first = std::min(take, cap - ringHead_);
+            std::memcpy(out + got * ch, &ring_[ringHead_ * ch], first * ch * sizeof(float));
+            if (first < take) std::memcpy(out + (got + first) * ch, &ring_[0], (take - first) * ch * sizeof(float));
+            ringHead_ = (ringHead_ + take) % cap;
             ringCount_ -= take;
             got += take;
             if (got == frames) return got;

@@ -45,7 +45,9 @@ private:
     struct Mad;
     bool decodeFrameLocked();  // with decodeMutex_ held
     bool refillLocked();
-    void emitLocked(int64_t frameIndex, const float* pcm, int pcmChannels, int count);
+    // One frame's samples (planar, 28-bit fixed point; right null for mono, left null for
+    // silence), cut to what lies between the start and the end.
+    void emitLocked(int64_t frameIndex, const int32_t* left, const int32_t* right, int count);
     uint64_t offsetOf(const unsigned char* p) const;
 
     std::shared_ptr<const Mp3Info> info_;
@@ -62,7 +64,6 @@ private:
     size_t frameIndex_ = 0;     // the next frame of the table that decoding expects
     int64_t firstRaw_ = 0;      // first raw sample (counted from the first audio frame) to keep
     int64_t endRaw_ = 0;        // one past the last
-    std::vector<float> scratch_;
     std::atomic<bool> decodeDone_{false};
     std::atomic<int64_t> decoded_{0};
 

@@ -13,9 +13,11 @@ struct Registry {
     std::vector<Timer*> timers;
     uint64_t nextOrder = 1;
 };
+// Never destroyed: timers held in statics elsewhere may be destroyed after this file's
+// statics at exit, and still unregister themselves.
 Registry& registry() {
-    static Registry r;
-    return r;
+    static Registry* r = new Registry();
+    return *r;
 }
 void checkDelay(double delay) {
     if (!std::isfinite(delay) || delay < 0) throw RangeError("Timer: the delay must be a finite number of ms, 0 or more");
