@@ -5,12 +5,14 @@
 // Each Contents benchmark reports `ratio` = its time per read / pugixml's time per read of
 // the same bytes, measured in the same run. Goal: at most 1.5.
 #include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
-#include <pugixml.hpp>
+
 #include "contents/Contents.h"
 #include "platform/core/String.h"
 
@@ -18,8 +20,8 @@ namespace {
 
 const std::string& bookUtf8() {
     static const std::string text = [] {
-        const std::string words[] = {"سلام", "کتاب", "درس", "خانه", "دانش", "آموز", "مدرسه", "زبان",
-                                     "فارسی", "نوشتن", "خواندن", "روز", "شب", "باران", "آسمان", "۱۲۳"};
+        const std::string words[] = {"سلام",  "کتاب",  "درس",    "خانه", "دانش", "آموز",  "مدرسه", "زبان",
+                                     "فارسی", "نوشتن", "خواندن", "روز",  "شب",   "باران", "آسمان", "۱۲۳"};
         unsigned seed = 12345;
         auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
         auto sentence = [&](int n) {
@@ -47,8 +49,8 @@ const std::string& bookUtf8() {
                          "/>\n";
                 x += "    </links>\n    <links/>\n    <images><img targ=\"Media/a.png\"/></images>\n";
             } else {
-                x += "    <content>\n      [[p]][[b]]" + sentence(6) + "[[/b]]&amp; " + sentence(55) + "[[/p]]\n      " +
-                     sentence(60) + "\n    </content>\n";
+                x += "    <content>\n      [[p]][[b]]" + sentence(6) + "[[/b]]&amp; " + sentence(55) +
+                     "[[/p]]\n      " + sentence(60) + "\n    </content>\n";
             }
             x += "  </page>\n";
         }
@@ -98,7 +100,9 @@ void runAgainstReference(benchmark::State& state, F&& read) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bookUtf8().size()));
 }
 
-void BM_PugixmlAlone(benchmark::State& state) { runAgainstReference(state, pugixmlRead); }
+void BM_PugixmlAlone(benchmark::State& state) {
+    runAgainstReference(state, pugixmlRead);
+}
 
 // The load's path: from the file's bytes, as the loader hands them over, to the page list.
 void BM_ContentsFromBytes(benchmark::State& state) {

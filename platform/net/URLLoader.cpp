@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+
 #include "platform/core/Runtime.h"
 #include "platform/core/Trace.h"
 
@@ -77,7 +78,9 @@ private:
     std::thread thread_;
 };
 
-std::string errnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
+std::string errnoText(int err) {
+    return std::error_code(err, std::generic_category()).message();
+}
 
 bool readWholeFile(const std::filesystem::path& path, std::string& out, std::string& reason) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -114,26 +117,24 @@ void URLLoader::load(const URLRequest& request) {
     std::weak_ptr<void> token = lifeToken();
     URLLoader* self = this;
 
-    FileReader::instance().submit([path = std::move(path), keep = std::move(keep),
-                                   token = std::move(token), self, generation]() mutable {
-        auto result = std::make_shared<Result>();
-        result->path = path.string();
-        result->ok = readWholeFile(path, result->bytes, result->reason);
-        if (result->ok) {
-            if (result->bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) result->bytes.erase(0, 3);
-            result->text = fromUtf8(result->bytes);
-        }
-        // The loader reference moves on to the main thread, so it is never released here.
-        Runtime::queue().post([result, keep = std::move(keep), token = std::move(token),
-                               self, generation]() {
-            const bool alive = keep || !token.expired();
-            const bool current = alive && self->generation_ == generation;
-            if (!result->ok && (current || !alive))
-                warn("cannot load \"" + result->path + "\": " + result->reason);
-            if (!current) return;
-            self->finish(*result);
+    FileReader::instance().submit(
+        [path = std::move(path), keep = std::move(keep), token = std::move(token), self, generation]() mutable {
+            auto result = std::make_shared<Result>();
+            result->path = path.string();
+            result->ok = readWholeFile(path, result->bytes, result->reason);
+            if (result->ok) {
+                if (result->bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) result->bytes.erase(0, 3);
+                result->text = fromUtf8(result->bytes);
+            }
+            // The loader reference moves on to the main thread, so it is never released here.
+            Runtime::queue().post([result, keep = std::move(keep), token = std::move(token), self, generation]() {
+                const bool alive = keep || !token.expired();
+                const bool current = alive && self->generation_ == generation;
+                if (!result->ok && (current || !alive)) warn("cannot load \"" + result->path + "\": " + result->reason);
+                if (!current) return;
+                self->finish(*result);
+            });
         });
-    });
 }
 
 void URLLoader::finish(Result& result) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+
 #include "platform/core/String.h"
 #include "platform/events/EventDispatcher.h"
 #include "platform/net/URLRequest.h"

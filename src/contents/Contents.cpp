@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <pugixml.hpp>
+
 #include "contents/XmlText.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Runtime.h"
@@ -42,7 +43,7 @@ struct Reading {
     std::shared_ptr<Contents::PageList> pages;  // null when the text is not well-formed
     size_t errorOffset = 0;                     // then: where, in bytes, and why
     std::string reason;
-    bool skipBlanks = false;                    // the offset is at blanks before the fault
+    bool skipBlanks = false;  // the offset is at blanks before the fault
 };
 
 // Reads the document in `buffer`, parsed in place (the parser rewrites the buffer, so error
@@ -136,7 +137,9 @@ void Contents::parse(const rt::String& xmlText, const std::string& sourceName) {
     pages = parsePages(xmlText, sourceName);
 }
 
-void Contents::parse(std::string_view utf8, const std::string& sourceName) { pages = parsePages(utf8, sourceName); }
+void Contents::parse(std::string_view utf8, const std::string& sourceName) {
+    pages = parsePages(utf8, sourceName);
+}
 
 std::shared_ptr<PageData> Contents::getPage(const std::optional<rt::String>& pageID) {
     // Before the file has loaded there is nothing to find; the answer is the same empty page

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
 #include "contents/LinkData.h"
 #include "contents/PageData.h"
 #include "platform/core/String.h"

@@ -1,7 +1,8 @@
 #pragma once
 #include <memory>
-#include <vector>
 #include <pugixml.hpp>
+#include <vector>
+
 #include "platform/core/String.h"
 
 namespace contents {

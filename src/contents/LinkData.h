@@ -2,8 +2,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <vector>
 #include <pugixml.hpp>
+#include <vector>
+
 #include "platform/core/String.h"
 
 namespace contents {

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+
 #include "contents/XmlText.h"
 #include "platform/core/Trace.h"
 
@@ -11,7 +12,9 @@ namespace contents {
 
 namespace {
 
-bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isXmlSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 std::string_view trimmed(std::string_view s) {
     size_t b = 0, e = s.size();

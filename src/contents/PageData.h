@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <pugixml.hpp>
+
 #include "contents/ImageData.h"
 #include "contents/LinkData.h"
 #include "platform/core/String.h"

@@ -19,10 +19,11 @@ size_t utf16Length(const unsigned char* p, size_t n) {
         std::memcpy(&w, p + i, 8);
         // Bit 7 of each byte marks the byte's kind; the sum of the marks is taken by one
         // multiplication, which gathers all eight bytes into the top one.
-        const uint64_t continuation = (w & ~(w << 1) & high) >> 7;                    // 10xxxxxx
+        const uint64_t continuation = (w & ~(w << 1) & high) >> 7;                       // 10xxxxxx
         const uint64_t fourByteLead = (w & (w << 1) & (w << 2) & (w << 3) & high) >> 7;  // 1111xxxx
         constexpr uint64_t ones = 0x0101010101010101ull;
-        units += 8 - static_cast<size_t>((continuation * ones) >> 56) + static_cast<size_t>((fourByteLead * ones) >> 56);
+        units +=
+            8 - static_cast<size_t>((continuation * ones) >> 56) + static_cast<size_t>((fourByteLead * ones) >> 56);
     }
     for (; i < n; ++i) units += ((p[i] & 0xC0) != 0x80) + (p[i] >= 0xF0);
     return units;
@@ -34,8 +35,7 @@ rt::String XmlText::toString(std::string_view in) {
     const auto* p = reinterpret_cast<const unsigned char*>(in.data());
     const auto* end = p + in.size();
     // Short ASCII texts (ids, URLs, types) are the most frequent: one allocation, no checks.
-    if (in.size() <= 64 && std::all_of(p, end, [](unsigned char c) { return c < 0x80; }))
-        return rt::String(p, end);
+    if (in.size() <= 64 && std::all_of(p, end, [](unsigned char c) { return c < 0x80; })) return rt::String(p, end);
     rt::String out;
     // Exact for well-formed text; malformed text may need more, and the buffer then grows.
     out.resize(utf16Length(p, in.size()));

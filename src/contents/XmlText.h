@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <memory>
 #include <string_view>
+
 #include "platform/core/String.h"
 
 namespace contents {

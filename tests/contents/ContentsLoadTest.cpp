@@ -1,10 +1,12 @@
 // The content file read from a book folder through the loader.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <thread>
-#include <unistd.h>
+
 #include "contents/Contents.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Trace.h"
@@ -25,7 +27,9 @@ bool pumpUntil(const std::function<bool()>& done) {
 }
 
 int g_loadedCalls = 0;
-void onDatasLoaded() { ++g_loadedCalls; }
+void onDatasLoaded() {
+    ++g_loadedCalls;
+}
 
 TEST(ContentsLoad, BuildsThePagesAndCallsBackOnceLoaded) {
     rt::Runtime::setBookDir(kFixtures / "good");

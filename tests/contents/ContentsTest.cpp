@@ -1,7 +1,8 @@
-#include "contents/Contents.h"
-
 #include <gtest/gtest.h>
+
 #include <string>
+
+#include "contents/Contents.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Trace.h"
 
@@ -116,22 +117,19 @@ TEST_P(ElementText, IsReadAsThePlatformReaderDoes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Contents, ElementText,
-    testing::Values(
-        TextCase{"plain", "abc", u"abc"},
-        TextCase{"trimmed at both ends", " \t\r\n abc \n\t", u"abc"},
-        TextCase{"inner breaks stay", "\n  one\n  two\r\nthree\n", u"one\n  two\r\nthree"},
-        TextCase{"only white space", " \n\t ", u""},
-        TextCase{"empty element", "<title/>", u""},
-        TextCase{"references decoded", "a &amp; b &lt;c&gt; &#1587;&#x644;", u"a & b <c> سل"},
-        TextCase{"cdata is text", "<![CDATA[ <b>x</b> ]]>", u"<b>x</b>"},
-        TextCase{"brackets stay as written", "[[b]]bold[[/b]] text", u"[[b]]bold[[/b]] text"},
-        TextCase{"comment is not text", "a<!-- note -->b", u"ab"},
-        TextCase{"child element gives markup", "a <b>bold</b>", u"<title>a <b>bold</b></title>"},
-        TextCase{"nested element gives markup", "<title><x y=\"1\"><z/></x></title>",
-                 u"<title>\n  <x y=\"1\">\n    <z />\n  </x>\n</title>"},
-        TextCase{"repeated element gives markup", "<title>A</title><title>B</title>",
-                 u"<title>A</title>\n<title>B</title>"},
-        TextCase{"case counts", "<title/><Title>no</Title>", u""}));
+    testing::Values(TextCase{"plain", "abc", u"abc"}, TextCase{"trimmed at both ends", " \t\r\n abc \n\t", u"abc"},
+                    TextCase{"inner breaks stay", "\n  one\n  two\r\nthree\n", u"one\n  two\r\nthree"},
+                    TextCase{"only white space", " \n\t ", u""}, TextCase{"empty element", "<title/>", u""},
+                    TextCase{"references decoded", "a &amp; b &lt;c&gt; &#1587;&#x644;", u"a & b <c> سل"},
+                    TextCase{"cdata is text", "<![CDATA[ <b>x</b> ]]>", u"<b>x</b>"},
+                    TextCase{"brackets stay as written", "[[b]]bold[[/b]] text", u"[[b]]bold[[/b]] text"},
+                    TextCase{"comment is not text", "a<!-- note -->b", u"ab"},
+                    TextCase{"child element gives markup", "a <b>bold</b>", u"<title>a <b>bold</b></title>"},
+                    TextCase{"nested element gives markup", "<title><x y=\"1\"><z/></x></title>",
+                             u"<title>\n  <x y=\"1\">\n    <z />\n  </x>\n</title>"},
+                    TextCase{"repeated element gives markup", "<title>A</title><title>B</title>",
+                             u"<title>A</title>\n<title>B</title>"},
+                    TextCase{"case counts", "<title/><Title>no</Title>", u""}));
 
 TEST(Contents, ContentKeepsInnerLineBreaksAndLosesOuterOnes) {
     auto page = onlyPage("<page><content>\n\n[[p]]one\n\ntwo[[/p]]\r\n</content></page>");
@@ -154,18 +152,20 @@ TEST(Contents, IdChildAndOtherElementsAreIgnored) {
 }
 
 TEST(Contents, OnlyPageChildrenOfTheRootArePagesInDocumentOrder) {
-    auto list = Contents::parsePages(u"<?xml version=\"1.0\"?><!-- book --><anyRoot>"
-                                     u"<page id=\"1\"/><Page id=\"case\"/><section><page id=\"deep\"/></section>"
-                                     u"<page id=\"2\"/><page id=\"3\"/></anyRoot>",
-                                     "test.xml");
+    auto list = Contents::parsePages(
+        u"<?xml version=\"1.0\"?><!-- book --><anyRoot>"
+        u"<page id=\"1\"/><Page id=\"case\"/><section><page id=\"deep\"/></section>"
+        u"<page id=\"2\"/><page id=\"3\"/></anyRoot>",
+        "test.xml");
     std::vector<rt::String> ids;
     for (auto& p : *list) ids.push_back(p->id);
     EXPECT_EQ(ids, (std::vector<rt::String>{u"1", u"2", u"3"}));
 }
 
 TEST(Contents, GetPageFindsTheFirstPageWithThatIdEveryTime) {
-    Contents::parse(u"<data><page id=\"a\"><title>first</title></page><page id=\"b\"/>"
-                    u"<page id=\"a\"><title>second</title></page></data>");
+    Contents::parse(
+        u"<data><page id=\"a\"><title>first</title></page><page id=\"b\"/>"
+        u"<page id=\"a\"><title>second</title></page></data>");
     auto a1 = Contents::getPage(u"a");
     auto a2 = Contents::getPage(rt::String(u"a"));
     EXPECT_EQ(a1->title, u"first");
@@ -242,15 +242,15 @@ TEST_P(NotWellFormed, FailsWithOneLineNamingTheFileAndPosition) {
     EXPECT_EQ(Contents::pageList()->front()->id, u"kept");
 }
 
-INSTANTIATE_TEST_SUITE_P(Contents, NotWellFormed,
-                         testing::Values(BadCase{"mismatched end tag", u"<data>\n  <page>\n  </pgae>\n</data>", "line 3, column"},
-                                         BadCase{"unclosed root", u"<data>\n<page/>\n", "line 2, column 8"},
-                                         BadCase{"bad tag", u"<data><1/></data>", "line 1, column 8"},
-                                         BadCase{"column counts characters", u"<d t=\"سلام\"><</d>", "line 1, column 14"},
-                                         BadCase{"empty text", u"", "line 1, column 1"},
-                                         BadCase{"plain text", u"hello", "line 1, column 1"},
-                                         BadCase{"two roots", u"<a/>\n<b/>", "line 2, column 2"},
-                                         BadCase{"text after the root", u"<a/>\n\n  tail", "line 3, column 3"}));
+INSTANTIATE_TEST_SUITE_P(
+    Contents, NotWellFormed,
+    testing::Values(BadCase{"mismatched end tag", u"<data>\n  <page>\n  </pgae>\n</data>", "line 3, column"},
+                    BadCase{"unclosed root", u"<data>\n<page/>\n", "line 2, column 8"},
+                    BadCase{"bad tag", u"<data><1/></data>", "line 1, column 8"},
+                    BadCase{"column counts characters", u"<d t=\"سلام\"><</d>", "line 1, column 14"},
+                    BadCase{"empty text", u"", "line 1, column 1"}, BadCase{"plain text", u"hello", "line 1, column 1"},
+                    BadCase{"two roots", u"<a/>\n<b/>", "line 2, column 2"},
+                    BadCase{"text after the root", u"<a/>\n\n  tail", "line 3, column 3"}));
 
 }  // namespace
 

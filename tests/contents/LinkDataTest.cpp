@@ -1,8 +1,9 @@
-#include "contents/LinkData.h"
-
 #include <gtest/gtest.h>
-#include <string>
+
 #include <pugixml.hpp>
+#include <string>
+
+#include "contents/LinkData.h"
 
 namespace {
 
@@ -23,23 +24,20 @@ TEST_P(LinkLevel, IsParsedFromTheAttribute) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LinkData, LinkLevel,
-                         testing::Values(LevelCase{"", -1},                         // missing
-                                         LevelCase{"level=\"\"", -1},               // empty
-                                         LevelCase{"level=\"3\"", 3},
-                                         LevelCase{"level=\"-1\"", -1},
-                                         LevelCase{"level=\"4294967295\"", -1},     // same bits as -1
-                                         LevelCase{"level=\"abc\"", 0},             // not a number
-                                         LevelCase{"level=\"2.9\"", 2},             // cut toward zero
+                         testing::Values(LevelCase{"", -1},            // missing
+                                         LevelCase{"level=\"\"", -1},  // empty
+                                         LevelCase{"level=\"3\"", 3}, LevelCase{"level=\"-1\"", -1},
+                                         LevelCase{"level=\"4294967295\"", -1},  // same bits as -1
+                                         LevelCase{"level=\"abc\"", 0},          // not a number
+                                         LevelCase{"level=\"2.9\"", 2},          // cut toward zero
                                          LevelCase{"level=\"-2.9\"", -2},
-                                         LevelCase{"level=\" 4 \"", 4},             // blanks around
-                                         LevelCase{"level=\"   \"", 0},             // only blanks
-                                         LevelCase{"level=\"0x10\"", 16},           // hexadecimal
-                                         LevelCase{"level=\"1e1\"", 10},            // exponent
-                                         LevelCase{"level=\"4294967296\"", 0},      // modulo 2^32
-                                         LevelCase{"level=\"4294967298\"", 2},
-                                         LevelCase{"level=\"-3\"", -3},
-                                         LevelCase{"level=\"Infinity\"", 0},
-                                         LevelCase{"level=\"3abc\"", 0}));
+                                         LevelCase{"level=\" 4 \"", 4},         // blanks around
+                                         LevelCase{"level=\"   \"", 0},         // only blanks
+                                         LevelCase{"level=\"0x10\"", 16},       // hexadecimal
+                                         LevelCase{"level=\"1e1\"", 10},        // exponent
+                                         LevelCase{"level=\"4294967296\"", 0},  // modulo 2^32
+                                         LevelCase{"level=\"4294967298\"", 2}, LevelCase{"level=\"-3\"", -3},
+                                         LevelCase{"level=\"Infinity\"", 0}, LevelCase{"level=\"3abc\"", 0}));
 
 TEST(LinkData, MissingAttributesGiveEmptyTextNotUnset) {
     pugi::xml_document doc;

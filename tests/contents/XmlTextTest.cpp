@@ -1,8 +1,9 @@
-#include "contents/XmlText.h"
-
 #include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
+
+#include "contents/XmlText.h"
 
 using contents::XmlText;
 
@@ -16,7 +17,7 @@ TEST(XmlText, DecodesLikeTheRuntime) {
         "",
         "a",
         "page12",
-        std::string(70, 'x'),                      // ASCII longer than the short path
+        std::string(70, 'x'),  // ASCII longer than the short path
         "سلام",
         longPersian,
         "mixed سلام text 123 ۱۲۳ end",

@@ -1,14 +1,15 @@
-#include "platform/net/URLLoader.h"
-
 #include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <thread>
-#include <unistd.h>
+
 #include "platform/core/Runtime.h"
 #include "platform/core/Trace.h"
+#include "platform/net/URLLoader.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+
 #include "contents/Contents.h"
 #include "platform/core/Errors.h"
 

@@ -3,6 +3,7 @@
 // PageEvent is constructed, whether or not it is ever dispatched; dispatching only carries
 // the request up the display list to the document class.
 #include <memory>
+
 #include "contents/LinkData.h"
 #include "platform/core/String.h"
 #include "platform/events/Event.h"

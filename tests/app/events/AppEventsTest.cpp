@@ -1,6 +1,6 @@
-#include "app/events/AppEvents.h"
-
 #include <gtest/gtest.h>
+
+#include "app/events/AppEvents.h"
 #include "platform/events/EventDispatcher.h"
 
 using app::events::AppEvents;

@@ -1,8 +1,9 @@
-#include "app/events/PageEvent.h"
-
 #include <gtest/gtest.h>
+
 #include <memory>
 #include <vector>
+
+#include "app/events/PageEvent.h"
 #include "contents/LinkData.h"
 #include "platform/core/Errors.h"
 #include "platform/events/EventDispatcher.h"
@@ -37,20 +38,18 @@ TEST(PageEvent, WorkedRun) {
         const char16_t* current;
     };
     const Step steps[] = {
-        {u"A", 0, {u"A"}, u"A"},
-        {u"B", -1, {u"A", u"B"}, u"B"},
-        {u"C", -1, {u"A", u"B", u"C"}, u"C"},
-        {u"B", 1, {u"A", u"B"}, u"B"},
-        {nullptr, 0, {u"A"}, u"A"},
-        {nullptr, 0, {u"A"}, u"A"},
+        {u"A", 0, {u"A"}, u"A"},       {u"B", -1, {u"A", u"B"}, u"B"}, {u"C", -1, {u"A", u"B", u"C"}, u"C"},
+        {u"B", 1, {u"A", u"B"}, u"B"}, {nullptr, 0, {u"A"}, u"A"},     {nullptr, 0, {u"A"}, u"A"},
         {u"C", 5, {u"A", u"C"}, u"C"},
     };
     EXPECT_EQ(historyIds(), Ids{u"none"});
     EXPECT_EQ(PageEvent::currentPage(), u"homePage");
     int n = 1;
     for (const Step& s : steps) {
-        if (s.request) PageEvent(PageEvent::PAGE_CHANGED, link(s.request, s.level));
-        else PageEvent::lastPage();
+        if (s.request)
+            PageEvent(PageEvent::PAGE_CHANGED, link(s.request, s.level));
+        else
+            PageEvent::lastPage();
         EXPECT_EQ(historyIds(), s.history) << "step " << n;
         EXPECT_EQ(PageEvent::currentPage(), rt::String(s.current)) << "step " << n;
         ++n;
@@ -87,14 +86,12 @@ TEST_P(LevelRule, KeepsTheEntriesBeforeTheLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PageEvent, LevelRule,
-                         testing::Values(LevelCase{-1, {u"homePage", u"A", u"B", u"X"}},
-                                         LevelCase{0, {u"X"}},
+                         testing::Values(LevelCase{-1, {u"homePage", u"A", u"B", u"X"}}, LevelCase{0, {u"X"}},
                                          LevelCase{2, {u"homePage", u"A", u"X"}},
                                          LevelCase{3, {u"homePage", u"A", u"B", u"X"}},  // at the length
                                          LevelCase{7, {u"homePage", u"A", u"B", u"X"}},  // beyond it
                                          LevelCase{-2, {u"homePage", u"X"}},             // counts from the end
-                                         LevelCase{-3, {u"X"}},
-                                         LevelCase{-5, {u"X"}},                          // never before the first
+                                         LevelCase{-3, {u"X"}}, LevelCase{-5, {u"X"}},   // never before the first
                                          LevelCase{INT32_MIN, {u"X"}},
                                          LevelCase{INT32_MAX, {u"homePage", u"A", u"B", u"X"}}));
 
