@@ -6,19 +6,10 @@
 #include "CodePointTable.h"
 #include "TempStoreFolder.h"
 #include "UnicodeStatic.h"
+#include "UnicodeStaticTestPeer.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Trace.h"
 
-struct UnicodeStaticTestPeer {
-    static const std::shared_ptr<Unicode>& uni() { return UnicodeStatic::uni; }
-    static const std::shared_ptr<rt::SharedObject>& store() { return UnicodeStatic::tempStrings; }
-    static const rt::String& tempID() { return UnicodeStatic::tempID; }
-    static rt::SharedDataPtr cacheMap() { return UnicodeStatic::cacheMap(); }
-    static rt::String cacheKey(double width, double size, const rt::String& tex) {
-        return UnicodeStatic::cacheKey(width, size, tex);
-    }
-    static uint32_t zip(const rt::String& tex) { return UnicodeStatic::zipTheText(tex); }
-};
 using P = UnicodeStaticTestPeer;
 
 namespace {

@@ -16,5 +16,19 @@ struct UnicodeTestPeer {
     static size_t tableSize(const Unicode& u) { return u.MESlistChr.size(); }
     static const rt::String* tableValue(const Unicode& u, char16_t key) { return u.MESlistChr.find(key); }
     static uint64_t tableReads(const Unicode& u) { return u.tableReads_; }
+    static std::pair<rt::String, rt::String> htmlSplit(const Unicode& u, const rt::String& tex, long long I) {
+        return u.htmlSplit(tex, I);
+    }
+    static long long getLastSplit(const Unicode& u, const rt::String& tex) { return u.getLastSplit(tex); }
+    static std::optional<std::pair<rt::String, long long>> putJUnicode(Unicode& u, const rt::String& matn, long long I) {
+        return u.putJUnicode(matn, I);
+    }
+    static rt::String justifyUnicode(Unicode& u, rt::TextField* f, const rt::String& matn) {
+        return u.justifyUnicode(f, matn);
+    }
+    static rt::String justifyRichLine(Unicode& u, rt::TextField& f, const rt::String& line) {
+        return u.justifyRichLine(f, line);
+    }
+    static void seed(Unicode& u, unsigned s) { u.random_.seed(s); }
     static const std::vector<rt::String>& splitters(const Unicode& u) { return u.splitters; }
 };
