@@ -13,8 +13,9 @@ struct State {
     int nextHook = 1;
 };
 State& state() {
-    static State s;
-    return s;
+    // Never destroyed: runtime objects held in statics elsewhere reach it at exit.
+    static auto* s = new State();
+    return *s;
 }
 }  // namespace
 

@@ -20,8 +20,9 @@ struct State {
     unsigned instanceCounter = 0;
 };
 State& state() {
-    static State s;
-    return s;
+    // Never destroyed: objects built from the art may outlive this file's statics at exit.
+    static auto* s = new State();
+    return *s;
 }
 
 void drawShapes(Graphics& g, const std::vector<ShapeDef>& shapes) {

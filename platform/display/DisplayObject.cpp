@@ -20,8 +20,10 @@ struct EnterFrameEntry {
     std::weak_ptr<void> token;
 };
 std::vector<EnterFrameEntry>& enterFrameList() {
-    static std::vector<EnterFrameEntry> list;
-    return list;
+    // Never destroyed: display objects kept in statics are destroyed at exit, after this
+    // file's statics, and still unregister themselves.
+    static auto* list = new std::vector<EnterFrameEntry>();
+    return *list;
 }
 size_t g_live = 0;
 }  // namespace

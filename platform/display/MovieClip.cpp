@@ -12,8 +12,9 @@ struct PendingScript {
     int frame;
 };
 std::vector<PendingScript>& pendingScripts() {
-    static std::vector<PendingScript> list;
-    return list;
+    // Never destroyed, like the other registries clips reach from their destructors.
+    static auto* list = new std::vector<PendingScript>();
+    return *list;
 }
 void runScriptSafely(const std::function<void()>& f, int frame) {
     try {
