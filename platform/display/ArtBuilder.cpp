@@ -91,6 +91,17 @@ std::shared_ptr<BitmapData> ArtBuilder::artBitmap(const String& file) {
 
 void ArtBuilder::applyKeys(DisplayObject& o, const ChildDef& def, int frame) {
     if (def.keys.empty()) return;
+    Keyframe v = keysAt(def, frame);
+    o.setX(v.x);
+    o.setY(v.y);
+    o.setScaleX(v.scaleX);
+    o.setScaleY(v.scaleY);
+    o.setRotation(v.rotation);
+    o.setAlpha(v.alpha);
+}
+
+Keyframe ArtBuilder::keysAt(const ChildDef& def, int frame) {
+    if (def.keys.empty()) return Keyframe();
     size_t k = 0;
     for (size_t i = 0; i < def.keys.size(); ++i)
         if (def.keys[i].frame <= frame) k = i;
@@ -103,16 +114,12 @@ void ArtBuilder::applyKeys(DisplayObject& o, const ChildDef& def, int frame) {
         v.x = lerp(a.x, b.x), v.y = lerp(a.y, b.y), v.scaleX = lerp(a.scaleX, b.scaleX);
         v.scaleY = lerp(a.scaleY, b.scaleY), v.rotation = lerp(a.rotation, b.rotation), v.alpha = lerp(a.alpha, b.alpha);
     }
-    o.setX(v.x);
-    o.setY(v.y);
-    o.setScaleX(v.scaleX);
-    o.setScaleY(v.scaleY);
-    o.setRotation(v.rotation);
-    o.setAlpha(v.alpha);
+    return v;
 }
 
 std::shared_ptr<DisplayObject> ArtBuilder::instantiate(const String& symbolName, DisplayObjectContainer* parent,
-                                                       int index, const String& instanceName) {
+                                                       int index, const String& instanceName,
+                                                       const Keyframe* initial) {
     auto& s = state();
     auto sym = s.library.find(symbolName);
     if (!sym) sym = s.library.findByLinkage(symbolName);
@@ -122,6 +129,7 @@ std::shared_ptr<DisplayObject> ArtBuilder::instantiate(const String& symbolName,
     p.index = index;
     p.name = instanceName.empty() ? nextInstanceName() : instanceName;
     p.symbol = sym;
+    if (initial) p.transform = *initial;
     p.active = true;
     std::shared_ptr<DisplayObject> obj;
     auto f = s.classes.find(cls);
@@ -148,14 +156,14 @@ std::shared_ptr<DisplayObject> ArtBuilder::instantiate(const String& symbolName,
     return obj;
 }
 
-std::shared_ptr<DisplayObject> ArtBuilder::place(const ChildDef& def, DisplayObjectContainer* parent, int index) {
+std::shared_ptr<DisplayObject> ArtBuilder::place(const ChildDef& def, DisplayObjectContainer* parent, int index,
+                                                 int frame) {
     std::shared_ptr<DisplayObject> obj;
     String name = def.name.empty() ? nextInstanceName() : def.name;
     switch (def.kind) {
         case ChildDef::Instance: {
-            obj = instantiate(def.symbol, parent, index, name);
-            applyKeys(*obj, def, def.from);
-            return obj;
+            Keyframe k = keysAt(def, frame);
+            return instantiate(def.symbol, parent, index, name, &k);
         }
         case ChildDef::Shape: {
             auto sh = make<Shape>();
@@ -179,7 +187,7 @@ std::shared_ptr<DisplayObject> ArtBuilder::place(const ChildDef& def, DisplayObj
         }
     }
     obj->setName(name);
-    applyKeys(*obj, def, def.from);
+    applyKeys(*obj, def, frame);
     if (parent) {
         // Art children of an object under construction join it silently; the container sends
         // the events once it is complete. Later timeline placements send them at once.

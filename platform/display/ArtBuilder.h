@@ -5,6 +5,7 @@
 // authored children, when the class's constructor body runs.
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/Symbol.h"
@@ -26,10 +27,15 @@ public:
 
     // An instance of a symbol (by symbol name or class linkage), placed into parent at index
     // (or built alone when parent is null). ADDED and ADDED_TO_STAGE follow construction.
+    // `initial` gives the placed transform, set before the class's constructor body runs.
     static std::shared_ptr<DisplayObject> instantiate(const String& symbolName, DisplayObjectContainer* parent,
-                                                      int index, const String& instanceName);
+                                                      int index, const String& instanceName,
+                                                      const Keyframe* initial = nullptr);
+    // The keyframed transform of a child definition at a frame.
+    static Keyframe keysAt(const ChildDef& def, int frame);
     // One child definition of a timeline, placed into parent at index.
-    static std::shared_ptr<DisplayObject> place(const ChildDef& def, DisplayObjectContainer* parent, int index);
+    static std::shared_ptr<DisplayObject> place(const ChildDef& def, DisplayObjectContainer* parent, int index,
+                                                int frame);
 
     // Applies the keyframed transform of a child definition at a frame.
     static void applyKeys(DisplayObject& o, const ChildDef& def, int frame);
@@ -43,6 +49,7 @@ public:
         int index = 0;
         String name;
         std::shared_ptr<const Symbol> symbol;
+        std::optional<Keyframe> transform;
         bool active = false;
     };
     static Pending takePending();

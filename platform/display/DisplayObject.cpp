@@ -37,6 +37,10 @@ DisplayObject::DisplayObject() {
     if (placement.active) {
         name_ = placement.name;
         symbol_ = placement.symbol;
+        if (placement.transform) {
+            const Keyframe& k = *placement.transform;
+            x_ = k.x, y_ = k.y, scaleX_ = k.scaleX, scaleY_ = k.scaleY, rotation_ = k.rotation, alpha_ = k.alpha;
+        }
         if (placement.parent) {
             auto self = self_.lock();
             if (!self) throw Error("an art instance must be made with rt::make");

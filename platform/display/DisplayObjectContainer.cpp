@@ -191,10 +191,9 @@ void DisplayObjectContainer::syncTimeline(int frame) {
                     auto prev = placed_[j].lock();
                     if (prev && prev->parent() == this) index = std::max(index, getChildIndex(prev.get()) + 1);
                 }
-                auto obj = ArtBuilder::place(def, this, index);
+                auto obj = ArtBuilder::place(def, this, index, frame);
                 placed_[i] = obj;
                 placedOnce_[i] = 1;
-                if (obj && obj->parent() == this) ArtBuilder::applyKeys(*obj, def, frame);
             }
         } else {
             if (mine) removeChild(existing.get());
