@@ -28,8 +28,14 @@ void draw(_cairo* cr, const DisplayObject& root, const Matrix& device, bool smoo
 Image renderObject(const DisplayObject& root, int width, int height, const Matrix& device,
                    uint32_t backgroundArgb = 0xFFFFFFFF, bool smoothing = false);
 
+// The same into an image that is kept from frame to frame (its storage is reused when the size
+// stays the same).
+void renderObject(Image& into, const DisplayObject& root, int width, int height, const Matrix& device,
+                  uint32_t backgroundArgb = 0xFFFFFFFF, bool smoothing = false);
+
 // The authored stage at the given scale (stageWidth x stageHeight times scale), on white.
 Image renderStage(const Stage& stage, double scale = 1);
+void renderStage(Image& into, const Stage& stage, double scale = 1);
 
 }  // namespace render
 

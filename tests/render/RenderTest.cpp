@@ -106,6 +106,26 @@ TEST(Render, MaskShowsOnlyUnderItsShapesWhateverTheirAlpha) {
     EXPECT_EQ(rgb(img.pixel(15, 15)), 0x000000u);
 }
 
+TEST(Render, FullPictureLayersHideWhatIsBelowAndNothingElse) {
+    auto root = make<Sprite>();
+    root->addChild(rect(0, 0, 40, 40, 0xFF0000));        // under the cover: never seen
+    auto faded = make<Sprite>();
+    faded->setAlpha(0.5);
+    faded->addChild(rect(-10, -10, 60, 60, 0x0000FF));  // covers, but only at half alpha
+    root->addChild(faded);
+    Image img = draw(*root, 40, 40);
+    EXPECT_NEAR(channel(img.pixel(20, 20), 16), 128, 2);  // red still shows through the blue
+    EXPECT_NEAR(channel(img.pixel(20, 20), 0), 128, 2);
+
+    root->addChild(rect(-5, -5, 50, 50, 0x00FF00));     // an opaque cover
+    root->addChild(rect(10, 10, 10, 10, 0x000000, 0.5));  // drawn over it
+    img = draw(*root, 40, 40);
+    EXPECT_EQ(rgb(img.pixel(2, 2)), 0x00FF00u);
+    uint32_t over = img.pixel(15, 15);
+    EXPECT_EQ(channel(over, 16), 0);
+    EXPECT_NEAR(channel(over, 8), 128, 2);
+}
+
 TEST(Render, BitmapSmoothingOffKeepsPixelsSharp) {
     auto data = scene::checkerboard();
     auto root = make<Sprite>();
