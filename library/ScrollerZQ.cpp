@@ -122,12 +122,24 @@ void ScrollerZQ::reset() {
     V = 0;
 }
 
+bool ScrollerZQ::heardAlongPath(const rt::String& type) const {
+    for (const rt::DisplayObject* o = this; o; o = o->parent())
+        if (o->hasEventListener(type)) return true;
+    return false;
+}
+
 void ScrollerZQ::doIt(rt::Event&) {
     if (isLocked) return;
     rt::DisplayObject& t = targetRef();
+    // Sizes are measured once per step and again after anything that can change them: the
+    // "isScrolling" listeners, and moving a target that lies inside the scroller. Measuring a
+    // long list walks all its rows, so the step does not measure more often than that.
+    double tallness = t.height();
+    double windowHeight = height();
+    const bool inside = contains(&t);
     auto top = [this] { return y(); };
-    auto bottom = [this, &t] { return y() + height() - std::max(t.height(), height()); };
-    if (t.height() + DeltaD < height()) {
+    auto bottom = [&] { return y() + windowHeight - std::max(tallness, windowHeight); };
+    if (tallness + DeltaD < windowHeight) {
         t.setY(top());
         Yn = top();
         if (upBTN) {
@@ -141,7 +153,13 @@ void ScrollerZQ::doIt(rt::Event&) {
         dnBTN->setVisible(true);
     }
     if (mF) {
+        // Only a listener of the event could have changed a size meanwhile.
+        bool heard = heardAlongPath(SCROLLING_EV);
         dispatchEvent(ev3);
+        if (heard) {
+            tallness = t.height();
+            windowHeight = height();
+        }
         Yn = Yn + (parentRef().mouseY() - lastMY);
         lastMY = parentRef().mouseY();
     }
@@ -155,9 +173,11 @@ void ScrollerZQ::doIt(rt::Event&) {
     V = V + (Yn - t.y()) / F;
     V = V * mu;
     t.setY(t.y() + V);
+    if (inside) windowHeight = height();
     if (t.y() > top()) {
         t.setY(top());
         V = -std::abs(V) * 0.5;
+        if (inside) windowHeight = height();
     }
     if (t.y() < bottom()) {
         t.setY(bottom());
@@ -166,10 +186,13 @@ void ScrollerZQ::doIt(rt::Event&) {
 }
 
 void ScrollerZQ::doIt2(rt::Event&) {
+    if (isLocked) return;
     rt::DisplayObject& t = targetRef();
-    if (isLocked || t.width() + DeltaD < width()) return;
+    double wide = t.width();
+    double windowWidth = width();
+    if (wide + DeltaD < windowWidth) return;
     double left = x();
-    double far = left + width() - std::max(t.width(), width()) - width() / 50;
+    double far = left + windowWidth - std::max(wide, windowWidth) - windowWidth / 50;
     if (mF) {
         dispatchEvent(ev3);
         Yn = Yn + (parentRef().mouseX() - lastMX);
@@ -177,7 +200,7 @@ void ScrollerZQ::doIt2(rt::Event&) {
     } else if (left < Yn) {
         Yn = left;
     } else if (Yn < far) {
-        Yn = left - t.width() + width() - width() / 50;
+        Yn = left - wide + windowWidth - windowWidth / 50;
     }
     V = V + (Yn - t.x()) / F;
     V = V * mu;

@@ -58,6 +58,8 @@ private:
     rt::DisplayObject& targetRef() const;
     rt::DisplayObjectContainer& parentRef() const;
     rt::Stage& stageRef() const;
+    // Whether a bubbling event of this type sent from here would reach any listener.
+    bool heardAlongPath(const rt::String& type) const;
     // The goal's step clamp shared by bala and paiin.
     void clampStep();
 

@@ -21,6 +21,8 @@ struct TabletCase {
     bool tablet;
 };
 
+void PrintTo(const TabletCase& c, std::ostream* os) { *os << c.name; }
+
 class DevicePrefrenceTablet : public ::testing::TestWithParam<TabletCase> {};
 
 TEST_P(DevicePrefrenceTablet, ByThePhysicalSizeOfTheScreen) {
