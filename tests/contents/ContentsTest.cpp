@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "contents/Contents.h"
@@ -104,6 +105,10 @@ struct TextCase {
     const char* xml;        // inside <title>…</title> unless it starts with "<title"
     const char16_t* value;  // expected title
 };
+
+void PrintTo(const TextCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ElementText : public testing::TestWithParam<TextCase> {};
 
@@ -225,6 +230,10 @@ struct BadCase {
     const char16_t* text;
     const char* where;  // "line L, column C"
 };
+
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class NotWellFormed : public testing::TestWithParam<BadCase> {};
 

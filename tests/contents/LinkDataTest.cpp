@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <pugixml.hpp>
 #include <string>
 
@@ -11,6 +12,10 @@ struct LevelCase {
     const char* attribute;  // the whole attribute, or "" for none
     int32_t level;
 };
+
+void PrintTo(const LevelCase& c, std::ostream* os) {
+    *os << (*c.attribute ? c.attribute : "no level");
+}
 
 class LinkLevel : public testing::TestWithParam<LevelCase> {};
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "app/events/PageEvent.h"
@@ -60,6 +61,10 @@ struct FirstCase {
     int32_t level;
     Ids history;
 };
+void PrintTo(const FirstCase& c, std::ostream* os) {
+    *os << "level " << c.level;
+}
+
 class FirstRequest : public testing::TestWithParam<FirstCase> {};
 
 TEST_P(FirstRequest, StartsFromTheHomeLink) {
@@ -76,6 +81,10 @@ struct LevelCase {
     int32_t level;
     Ids history;  // from [homePage, A, B]
 };
+void PrintTo(const LevelCase& c, std::ostream* os) {
+    *os << "level " << c.level;
+}
+
 class LevelRule : public testing::TestWithParam<LevelCase> {};
 
 TEST_P(LevelRule, KeepsTheEntriesBeforeTheLevel) {
