@@ -90,11 +90,11 @@ void AudioEngine::setGlobal(double volume, double pan) {
 }
 
 bool AudioEngine::nextFrame(Voice& v, float frame[2], bool mayDecode, bool& starved) {
-    if (v.startSample + v.consumed.load(std::memory_order_relaxed) >= v.totalSamples) return false;
+    if (v.startSample + v.fetched >= v.totalSamples) return false;
     if (v.srcPos == v.srcLen) {
         const size_t ch = size_t(v.stream->channels());
         v.src.resize(kSourceBlock * ch);
-        int64_t left = v.totalSamples - v.startSample - v.consumed.load(std::memory_order_relaxed);
+        int64_t left = v.totalSamples - v.startSample - v.fetched;
         size_t want = size_t(std::min<int64_t>(int64_t(kSourceBlock), left));
         v.srcLen = v.stream->read(v.src.data(), want, mayDecode);
         v.srcPos = 0;
@@ -108,7 +108,7 @@ bool AudioEngine::nextFrame(Voice& v, float frame[2], bool mayDecode, bool& star
     frame[0] = f[0];
     frame[1] = ch == 2 ? f[1] : f[0];
     ++v.srcPos;
-    v.consumed.fetch_add(1, std::memory_order_relaxed);
+    ++v.fetched;
     return true;
 }
 
@@ -179,8 +179,9 @@ bool AudioEngine::mixVoice(Voice& v, float* out, size_t frames, int outRate, boo
     }
     v.gainL = gl;
     v.gainR = gr;
+    v.consumed.store(v.fetched, std::memory_order_relaxed);
     // A sound whose last sample went out in this block ends now, not at the next pull.
-    if (!ended && !starved && v.startSample + v.consumed.load() >= v.totalSamples) ended = true;
+    if (!ended && !starved && v.startSample + v.fetched >= v.totalSamples) ended = true;
     return ended;
 }
 

@@ -33,6 +33,7 @@ public:
         // Mixer-side state (touched only while mixing).
         std::vector<float> src;
         size_t srcPos = 0, srcLen = 0;
+        int64_t fetched = 0;  // published to `consumed` once per block
         float a[2] = {0, 0}, b[2] = {0, 0};
         double frac = 0;
         bool primed = false, needB = false;

@@ -15,6 +15,8 @@ Sound::Sound() = default;
 
 Sound::Sound(const URLRequest& request) { startLoad(request, nullptr); }
 
+Sound::Sound(const String& url) { startLoad(URLRequest{url}, nullptr); }
+
 Sound::~Sound() = default;
 
 void Sound::load(const URLRequest& request) { startLoad(request, weak_from_this().lock()); }

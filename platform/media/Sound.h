@@ -19,8 +19,9 @@ namespace rt {
 class Sound : public EventDispatcher, public std::enable_shared_from_this<Sound> {
 public:
     Sound();
-    // Starts loading at once.
+    // Start loading at once.
     explicit Sound(const URLRequest& request);
+    explicit Sound(const String& url);
     ~Sound() override;
 
     // Throws rt::Error when the sound was already asked to load.

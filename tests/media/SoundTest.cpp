@@ -70,14 +70,17 @@ TEST(Sound, LoadsAsynchronouslyAndReportsLengthAndBytes) {
     EXPECT_THROW(s->load(URLRequest{u"beep_44k.mp3"}), rt::Error);
 }
 
-TEST(Sound, ConstructorWithRequestStartsLoading) {
+TEST(Sound, ConstructorWithRequestOrUrlStartsLoading) {
     SoundClock clock;
     Sound s(URLRequest{u"sweep_22k_vbr.mp3"});
+    Sound t(rt::String(u"beep_44k.mp3"));
     Recorder rec;
     rec.watch(s, clock);
+    rec.watch(t, clock);
     SoundClock::settleLoads();
-    EXPECT_EQ(rec.count(Event::COMPLETE), 1u);
+    EXPECT_EQ(rec.count(Event::COMPLETE), 2u);
     EXPECT_DOUBLE_EQ(s.length(), 2500.0);
+    EXPECT_DOUBLE_EQ(t.length(), 1000.0);
 }
 
 TEST(Sound, PlaysToTheEndInExactlyItsSamplesOnTheClock) {
