@@ -12,7 +12,7 @@ namespace {
 // the encoder's stored delay does not include it.
 constexpr int64_t kDecoderDelay = 529;
 
-// Reads a file through a sliding window, so that scanning a long piece of music never holds
+// Reads a file through a sliding window, so that scanning a long recording never holds
 // the whole file in memory.
 class WindowReader {
 public:

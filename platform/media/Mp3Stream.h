@@ -3,7 +3,7 @@
 // at a time, into a small ring of float samples. The media worker keeps the ring filled
 // ahead of playback; a reader that runs on the player's clock (the null sink) may also decode
 // in its own thread when the ring runs dry, so what it hears never depends on thread timing.
-// Only the ring and a few frames of input are held, never the whole piece.
+// Only the ring and a few frames of input are held, never the whole recording.
 #include <atomic>
 #include <cstdint>
 #include <cstdio>

@@ -594,7 +594,7 @@ TEST_F(SoundPlayerTest, TheMusicOfThisApplication) {
     step(10);
     EXPECT_EQ(vol(1), 1.0);
     EXPECT_EQ(rec.hubTimes.size(), 0u);
-    // The piece loops from its start at once when it ends (in the first tick at or after
+    // The music loops from its start at once when it ends (in the first tick at or after
     // its length: 1541 ms, whole frames, as it has no encoder info).
     double length = SoundPlayer::getMusicTime(1);
     EXPECT_NEAR(length, 1541.2, 0.1);
