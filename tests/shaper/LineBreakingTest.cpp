@@ -253,3 +253,28 @@ TEST(LineBreaking, SurrogatePairsStayWholeAcrossLines) {
         }
     }
 }
+
+TEST(LineBreaking, RealFontKeepsEveryCharacterAndEveryLineFits) {
+    // The installed fonts measure here; only the invariants are stated.
+    auto parent = rt::make<rt::Sprite>();
+    auto f = rt::make<rt::TextField>();
+    parent->addChild(f);
+    f->setWordWrap(true);
+    f->setMultiline(true);
+    for (double width : {60.0, 120.0, 300.0}) {
+        for (bool rich : {false, true}) {
+            SCOPED_TRACE(std::to_string(width) + (rich ? " rich" : " plain"));
+            Unicode u;
+            f->setWidth(width);
+            if (rich) u.HTMLfastUnicodeOnLines(f.get(), kLongSentence, false);
+            else u.fastUnicodeOnLines(f.get(), kLongSentence);
+            const auto lines = fieldLines(*f);
+            EXPECT_GE(lines.size(), 2u);
+            EXPECT_EQ(hexUnits(bottomUp(lines)), hexUnits(u.toUnicode(kLongSentence)));
+            for (const auto& line : lines) {
+                f->setText(line);
+                EXPECT_EQ(f->numLines(), 1) << hexUnits(line);
+            }
+        }
+    }
+}
