@@ -21,7 +21,6 @@ public:
     static std::vector<MainMenuForTablets*> all() { return {mainSmall(), mainTablet(), pagesSmall(), pagesTablet()}; }
     static uint32_t mode() { return AEMenu::mode; }
     static const std::vector<std::shared_ptr<IconClass>>& icons() { return *AEMenu::Icons; }
-    static void forget() { AEMenu::ME.reset(); }
 };
 
 }  // namespace app::menu
@@ -44,13 +43,6 @@ protected:
         menu->addListener(PageEvent::PAGE_CHANGED, rt::ListenerKey{this, "request"}, {}, [this](rt::Event& e) {
             requests.push_back(dynamic_cast<PageEvent&>(e).linkData);
         });
-    }
-    void TearDown() override {
-        // Display objects still listening for frames must go while the runtime's own statics
-        // exist: the controller is held by its static and the stage by the layout's static.
-        if (menu->parent()) menu->parent()->removeChild(menu.get());
-        Peer::forget();
-        menu.reset();
     }
     // Three links whose icons differ in size, so that the order can be told.
     std::vector<std::shared_ptr<contents::LinkData>> threeLinks() {
