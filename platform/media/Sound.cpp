@@ -60,6 +60,10 @@ void Sound::loaded(std::shared_ptr<const Mp3Info> info) {
 
 void Sound::failed(const std::string& reason, uint64_t size) {
     state_ = State::Failed;
+    // Channels asked for while loading will never play: they stay silent and never complete.
+    for (auto& [weak, startMs] : waiting_)
+        if (auto ch = weak.lock()) AudioEngine::instance().remove(ch->voice_);
+    waiting_.clear();
     bytesTotal_ = bytesLoaded_ = uint32_t(size);
     std::string shown = toUtf8(url_);
     std::string resolved = path_.empty() ? std::string() : " (" + path_.string() + ")";

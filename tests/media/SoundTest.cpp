@@ -275,6 +275,25 @@ TEST(Sound, BadInputGivesIoErrorAndOneDiagnosticLine) {
     }
 }
 
+TEST(Sound, ChannelAskedForWhileLoadingAFileThatFailsStaysSilent) {
+    SoundClock clock;
+    rt::TraceCapture cap;
+    installNullSink();
+    auto s = std::make_shared<Sound>();
+    s->load(URLRequest{u"text.mp3"});
+    auto ch = s->play(100);
+    Recorder rec;
+    rec.watch(*ch, clock);
+    EXPECT_EQ(rt::AudioEngine::instance().voiceCount(), 1u);
+    SoundClock::settleLoads();
+    EXPECT_EQ(rt::AudioEngine::instance().voiceCount(), 0u);
+    clock.runUntil(500);
+    EXPECT_TRUE(rec.types.empty());
+    EXPECT_DOUBLE_EQ(ch->position(), 100.0);
+    ch->stop();
+    EXPECT_EQ(cap.warnings().size(), 1u);
+}
+
 TEST(Sound, TruncatedFileIsAShorterSound) {
     SoundClock clock;
     rt::TraceCapture cap;
