@@ -43,6 +43,11 @@ public:
         wake_.notify_one();
     }
 
+    void waitIdle() {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
+    }
+
 private:
     FileReader() {
         Runtime::queue();
@@ -66,14 +71,23 @@ private:
                 if (stop_) return;  // loads still waiting at exit are dropped
                 job = std::move(jobs_.front());
                 jobs_.pop_front();
+                busy_ = true;
             }
             job();
+            job = nullptr;
+            {
+                std::lock_guard lock(mutex_);
+                busy_ = false;
+            }
+            idle_.notify_all();
         }
     }
 
     std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable idle_;
     std::deque<std::function<void()>> jobs_;
+    bool busy_ = false;
     bool stop_ = false;
     std::thread thread_;
 };
@@ -135,6 +149,10 @@ void URLLoader::load(const URLRequest& request) {
                 self->finish(*result);
             });
         });
+}
+
+void URLLoader::waitForReads() {
+    FileReader::instance().waitIdle();
 }
 
 void URLLoader::finish(Result& result) {

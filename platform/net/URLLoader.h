@@ -42,6 +42,11 @@ public:
     // True from load() until its COMPLETE or IO_ERROR has been dispatched.
     bool loading() const { return inFlight_; }
 
+    // Blocks until every file requested so far has been read and its result posted to the
+    // main-thread queue (not yet delivered). A player on a virtual clock calls it before
+    // draining the queue, so that a load lands in a tick that does not depend on real time.
+    static void waitForReads();
+
 private:
     struct Result;
     void finish(Result& result);

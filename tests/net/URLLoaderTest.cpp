@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "platform/core/Runtime.h"
 #include "platform/core/Trace.h"
@@ -63,11 +64,12 @@ TEST(URLLoader, CompletesOnlyWhenTheMainThreadDrainsTheQueue) {
     EXPECT_EQ(rec.completes, 0);
     EXPECT_TRUE(loader->loading());
 
-    ASSERT_TRUE(waitForPostedResult());
+    rt::URLLoader::waitForReads();
+    EXPECT_EQ(rt::Runtime::queue().size(), 1u);
     EXPECT_EQ(rec.completes, 0) << "the result must wait in the queue for the main thread";
     EXPECT_TRUE(loader->data.empty());
 
-    ASSERT_TRUE(pumpUntil([&] { return rec.done(); }));
+    rt::Runtime::queue().drain();
     EXPECT_EQ(rec.completes, 1);
     EXPECT_EQ(rec.errors, 0);
     EXPECT_EQ(rec.target, loader.get());
@@ -122,6 +124,26 @@ TEST(URLLoader, UnreadableFileSendsIoError) {
     ASSERT_EQ(cap.warnings().size(), 1u);
     EXPECT_NE(cap.warnings()[0].find("Data/data.xml"), std::string::npos);
     EXPECT_NE(cap.warnings()[0].find("Is a directory"), std::string::npos) << cap.warnings()[0];
+}
+
+TEST(URLLoader, WaitingForReadsMakesEveryResultReadyForTheNextDrain) {
+    rt::Runtime::setBookDir(kFixtures);
+    const char16_t* urls[] = {u"good/Data/data.xml", u"no-such-book/Data/data.xml", u"bom/Data/data.xml"};
+    std::vector<std::shared_ptr<rt::URLLoader>> loaders;
+    std::vector<Recorder> recs(3);
+    for (int i = 0; i < 3; ++i) {
+        loaders.push_back(std::make_shared<rt::URLLoader>());
+        recs[i].listen(*loaders.back());
+        loaders.back()->load(rt::URLRequest{urls[i]});
+    }
+    rt::TraceCapture cap;
+    rt::URLLoader::waitForReads();
+    for (auto& r : recs) EXPECT_FALSE(r.done());
+    EXPECT_EQ(rt::Runtime::queue().drain(), 3u);
+    EXPECT_EQ(recs[0].completes, 1);
+    EXPECT_EQ(recs[1].errors, 1);
+    EXPECT_EQ(recs[2].completes, 1);
+    EXPECT_EQ(cap.warnings().size(), 1u);
 }
 
 TEST(URLLoader, UnheardFailureIsDroppedButStillWritesItsLine) {
