@@ -201,6 +201,23 @@ TEST_F(Scroller, BounceAtTheStartEdgeHalvesTheSpeedInward) {
     EXPECT_TRUE(pinned);
 }
 
+TEST_F(Scroller, TheFirstFingerDragsLikeThePointerAndASecondOneDoesNot) {
+    build(400, 1000);
+    player.touchBegin(7, 150, 300);
+    player.touchBegin(8, 300, 300);
+    player.touchMove(8, 300, 100);
+    player.touchMove(7, 150, 250);
+    VerticalRules rules;
+    rules.Yn = -50;
+    rules.frame(0, -600);
+    EXPECT_NEAR(frame(), rules.y, 1e-9);
+    player.touchEnd(8, 300, 100);
+    EXPECT_EQ(events.count("scrollStoped"), 0);
+    player.touchEnd(7, 150, 250);
+    EXPECT_EQ(events.count("scrollStoped"), 1);
+    EXPECT_EQ(events.count("scrolled"), 1);
+}
+
 TEST_F(Scroller, ADragPastTheStartKeepsTheGoalAtTheStart) {
     build(400, 1000);
     player.mouseMove(150, 100);
