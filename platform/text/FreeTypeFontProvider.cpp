@@ -84,9 +84,10 @@ FreeTypeFontProvider::~FreeTypeFontProvider() {
 }
 
 const std::shared_ptr<FreeTypeFontProvider>& FreeTypeFontProvider::shared() {
-    // Kept to the very end of the process: drawing surfaces may hold its faces until then.
-    static auto* p = new std::shared_ptr<FreeTypeFontProvider>(std::make_shared<FreeTypeFontProvider>());
-    return *p;
+    // Released at exit, after everything that draws: fontconfig's configuration keeps memory
+    // that only its own clean-up finds.
+    static const std::shared_ptr<FreeTypeFontProvider> p = std::make_shared<FreeTypeFontProvider>();
+    return p;
 }
 
 const FontMetrics& FreeTypeFontProvider::metrics(const String& family, bool bold, bool italic, double size) {
