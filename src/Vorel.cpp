@@ -5,6 +5,16 @@
 #include "app/MainAnim.h"
 #include "app/events/AppEvents.h"
 #include "app/events/PageEvent.h"
+#include "app/menu/AEMenu.h"
+#include "app/menu/IconClass.h"
+#include "app/menu/MainMenuForTablets.h"
+#include "back_button.h"
+#include "contents/displayElements/ExitButton.h"
+#include "contents/displayElements/NameDispatcher.h"
+#include "contents/displayElements/SoundButton.h"
+#include "home_button.h"
+#include "info_button.h"
+#include "mainMenu_button.h"
 #include "contents/Contents.h"
 #include "multiMediaManager/MultiMediaManager.h"
 #include "myAsCSS/MyAsCSS.h"
@@ -105,4 +115,14 @@ void Vorel::registerArtClasses() {
     ArtBuilder::registerClass(u"PageTitles", [] { return rt::make<vorel::pageTitle::PageTitles>(); });
     ArtBuilder::registerClass(u"TextTitle", [] { return rt::make<vorel::pageTitle::TextTitle>(); });
     ArtBuilder::registerClass(u"ImageTitle", [] { return rt::make<vorel::pageTitle::ImageTitle>(); });
+    ArtBuilder::registerClass(u"NameDispatcher", [] { return rt::make<contents::displayElements::NameDispatcher>(); });
+    ArtBuilder::registerClass(u"back_button", [] { return rt::make<back_button>(); });
+    ArtBuilder::registerClass(u"home_button", [] { return rt::make<home_button>(); });
+    ArtBuilder::registerClass(u"info_button", [] { return rt::make<info_button>(); });
+    ArtBuilder::registerClass(u"mainMenu_button", [] { return rt::make<mainMenu_button>(); });
+    ArtBuilder::registerClass(u"SoundButton", [] { return rt::make<contents::displayElements::SoundButton>(); });
+    ArtBuilder::registerClass(u"ExitButton", [] { return rt::make<contents::displayElements::ExitButton>(); });
+    ArtBuilder::registerClass(u"AEMenu", [] { return rt::make<app::menu::AEMenu>(); });
+    ArtBuilder::registerClass(u"IconClass", [] { return rt::make<app::menu::IconClass>(); });
+    ArtBuilder::registerClass(u"MainMenuForTablets", [] { return rt::make<app::menu::MainMenuForTablets>(); });
 }

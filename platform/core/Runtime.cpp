@@ -11,6 +11,9 @@ struct State {
     std::filesystem::path bookDir = ".";
     std::vector<std::pair<int, Runtime::TickHook>> hooks;
     int nextHook = 1;
+    std::mutex workMutex;
+    std::condition_variable workDone;
+    int inFlight = 0;
 };
 State& state() {
     // Never destroyed: runtime objects held in statics elsewhere reach it at exit.
@@ -56,6 +59,28 @@ void Runtime::removeTickHook(int id) {
 void Runtime::runTickHooks(double nowMs) {
     auto hooks = state().hooks;
     for (auto& [id, hook] : hooks) hook(nowMs);
+}
+
+void Runtime::workStarted() {
+    auto& s = state();
+    std::lock_guard lock(s.workMutex);
+    ++s.inFlight;
+}
+
+void Runtime::workFinished() {
+    auto& s = state();
+    {
+        std::lock_guard lock(s.workMutex);
+        --s.inFlight;
+    }
+    s.workDone.notify_all();
+}
+
+bool Runtime::waitForWork(double timeoutMs) {
+    auto& s = state();
+    std::unique_lock lock(s.workMutex);
+    return s.workDone.wait_for(lock, std::chrono::duration<double, std::milli>(timeoutMs),
+                               [&] { return s.inFlight <= 0; });
 }
 
 void Runtime::reset() {

@@ -5,6 +5,8 @@
 // consumes samples there, on the same clock as everything else).
 #include <filesystem>
 #include <functional>
+#include <condition_variable>
+#include <mutex>
 #include "platform/core/String.h"
 #include "platform/core/TaskQueue.h"
 
@@ -28,6 +30,14 @@ public:
     static int addTickHook(TickHook hook);
     static void removeTickHook(int id);
     static void runTickHooks(double nowMs);
+
+    // Loads in flight on worker threads: a worker counts itself in when it starts and out once
+    // it has posted its result. On the virtual clock the player waits for them before draining
+    // the queue, so a run's outcome never depends on how fast the machine reads files.
+    static void workStarted();
+    static void workFinished();
+    // Waits until no work is in flight, at most timeoutMs; returns whether it is idle.
+    static bool waitForWork(double timeoutMs);
 
     // Forgets every hook and setting (between tests, at player shutdown).
     static void reset();

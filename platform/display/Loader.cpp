@@ -25,12 +25,14 @@ void Loader::load(const URLRequest& request) {
     info_->url_ = request.url;
     auto self = sharedAs<Loader>();
     auto path = Runtime::resolve(request.url);
+    Runtime::workStarted();
     std::thread([self, path, gen]() {
         std::ifstream in(path, std::ios::binary);
         if (!in || std::filesystem::is_directory(path)) {
             Runtime::queue().post([self, path, gen]() {
                 self->finish(nullptr, "no such file or not readable", path.string(), 0, gen);
             });
+            Runtime::workFinished();
             return;
         }
         std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -38,17 +40,20 @@ void Loader::load(const URLRequest& request) {
         auto data = decodeImage(bytes, &err);
         double n = static_cast<double>(bytes.size());
         Runtime::queue().post([self, data, err, path, n, gen]() { self->finish(data, err, path.string(), n, gen); });
+        Runtime::workFinished();
     }).detach();
 }
 
 void Loader::loadBytes(std::vector<unsigned char> bytes) {
     unsigned gen = ++generation_;
     auto self = sharedAs<Loader>();
+    Runtime::workStarted();
     std::thread([self, bytes = std::move(bytes), gen]() {
         std::string err;
         auto data = decodeImage(bytes, &err);
         double n = static_cast<double>(bytes.size());
         Runtime::queue().post([self, data, err, n, gen]() { self->finish(data, err, "(bytes)", n, gen); });
+        Runtime::workFinished();
     }).detach();
 }
 

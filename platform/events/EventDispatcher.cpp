@@ -43,6 +43,15 @@ void EventDispatcher::addListener(const String& type, ListenerKey key, std::weak
         lists_.push_back(TypeList{type, {}});
         list = &lists_.back();
     }
+    // Registrations whose owner is gone are dropped first: a new owner may live at the same
+    // address, and its listener must not be mistaken for the dead one.
+    std::erase_if(list->regs, [](const std::shared_ptr<Registration>& r) {
+        if (r->tracked && r->token.expired()) {
+            r->removed = true;
+            return true;
+        }
+        return false;
+    });
     for (auto& r : list->regs)
         if (!r->removed && r->key == key) return;
     auto reg = std::make_shared<Registration>();
@@ -59,6 +68,7 @@ void EventDispatcher::removeListener(const String& type, const ListenerKey& key)
     TypeList* list = find(type);
     if (!list) return;
     for (auto it = list->regs.begin(); it != list->regs.end(); ++it) {
+        if ((*it)->tracked && (*it)->token.expired()) continue;
         if (!(*it)->removed && (*it)->key == key) {
             (*it)->removed = true;
             list->regs.erase(it);
@@ -72,7 +82,7 @@ bool EventDispatcher::hasListener(const String& type, const ListenerKey& key) co
     const TypeList* list = find(type);
     if (!list) return false;
     for (auto& r : list->regs)
-        if (!r->removed && r->key == key) return true;
+        if (!r->removed && r->key == key && !(r->tracked && r->token.expired())) return true;
     return false;
 }
 

@@ -29,6 +29,7 @@ void Sound::startLoad(const URLRequest& request, std::shared_ptr<Sound> keepAliv
     std::weak_ptr<void> token = lifeToken();
     std::filesystem::path path = path_;
     bool empty = url_.empty();
+    Runtime::workStarted();
     MediaWorker::instance().post([this, token, path, empty, keepAlive = std::move(keepAlive)]() mutable {
         auto info = std::make_shared<Mp3Info>();
         std::string error = "empty path";
@@ -41,6 +42,7 @@ void Sound::startLoad(const URLRequest& request, std::shared_ptr<Sound> keepAliv
             if (ok) loaded(info);
             else failed(error, size);
         });
+        Runtime::workFinished();
     });
 }
 

@@ -8,6 +8,7 @@
 #include "platform/system/DeviceProfile.h"
 #include "platform/system/Multitouch.h"
 #include "platform/system/NativeApplication.h"
+#include "platform/net/URLLoader.h"
 #include "platform/text/TextField.h"
 
 namespace rt {
@@ -96,6 +97,12 @@ void Player::runTick() {
     Runtime::runTickHooks(now_);
     fireTimers(now_);
     endPhase();
+    if (virtualClock_) {
+        // Virtual time does not pass while files are read: a run's outcome must not depend on
+        // the machine's speed. A read that hangs is given up on after a while.
+        Runtime::waitForWork(10000);
+        URLLoader::waitForReads();
+    }
     Runtime::queue().drain();
     endPhase();
     MovieClip::advanceTimelines(*stage_);
@@ -110,6 +117,7 @@ void Player::requestExit(int code) {
 }
 
 void Player::tick(int n) {
+    virtualClock_ = true;
     for (int i = 0; i < n && !exitCode_; ++i) {
         now_ += frameIntervalMs();
         nextTickAt_ = now_ + frameIntervalMs();
@@ -118,6 +126,7 @@ void Player::tick(int n) {
 }
 
 void Player::advance(double ms) {
+    virtualClock_ = true;
     double end = now_ + ms;
     if (nextTickAt_ <= now_) nextTickAt_ = now_ + frameIntervalMs();
     while (nextTickAt_ <= end + 1e-9 && !exitCode_) {
@@ -129,6 +138,7 @@ void Player::advance(double ms) {
 }
 
 void Player::pump(double realNowMs) {
+    virtualClock_ = false;
     if (!realClockStarted_) {
         realClockStarted_ = true;
         realOffset_ = realNowMs - now_;

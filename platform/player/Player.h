@@ -90,6 +90,7 @@ private:
     double nextTickAt_ = 0;
     long long frames_ = 0;
     bool realClockStarted_ = false;
+    bool virtualClock_ = true;
     double realOffset_ = 0;
     std::weak_ptr<DisplayObject> pressed_;
     int primaryTouch_ = -1;

@@ -128,3 +128,16 @@ TEST(EventDispatcher, PreventDefaultOnlyForCancelable) {
     EXPECT_FALSE(d.dispatchEvent(rt::Event(kType, false, true)));
     EXPECT_TRUE(d.dispatchEvent(rt::Event(kType, false, false)));
 }
+
+TEST(EventDispatcher, ANewOwnerAtADeadOwnersAddressIsHeard) {
+    rt::EventDispatcher d;
+    alignas(Counter) unsigned char storage[sizeof(Counter)];
+    auto* first = new (storage) Counter();
+    d.addEventListener(kType, first, &Counter::on);
+    first->~Counter();
+    auto* second = new (storage) Counter();  // same address, same member function
+    d.addEventListener(kType, second, &Counter::on);
+    d.dispatchEvent(rt::Event(kType));
+    EXPECT_EQ(second->calls, 1);
+    second->~Counter();
+}

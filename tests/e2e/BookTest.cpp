@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+#include "app/MainAnim.h"
+#include "app/events/PageEvent.h"
+#include "BookRun.h"
+#include "pageManager/PageAnim.h"
+#include "pageManager/PageManager.h"
+#include "pageManager/pageTypes/PageMenus.h"
+#include "pageManager/pageTypes/TextPage.h"
+#include "platform/core/Trace.h"
+#include "platform/system/StageWebView.h"
+#include "soundPlayer/SoundPlayer.h"
+#include "systemMenu/SystemMenu.h"
+
+using app::events::PageEvent;
+
+namespace {
+
+bool onPage(const char* id) {
+    auto shown = pageManager::PageManager::myPage;
+    return shown && shown->id == rt::u(id) && pageManager::PageAnim::ME &&
+           pageManager::PageAnim::ME->currentFrame() == pageManager::PageAnim::ME->totalFrames();
+}
+
+}  // namespace
+
+TEST(Book, StartsPlaysTheIntroAndBecomesReadyWithMusic) {
+    rt::TraceCapture cap;
+    BookRun book;
+    ASSERT_TRUE(book.find(u"intro_mc"));
+    ASSERT_TRUE(book.tickUntil([] { return Vorel::appIsReady; })) << "never became ready";
+    EXPECT_TRUE(cap.hasTrace("data loaded"));
+    EXPECT_EQ(book.find(u"intro_mc"), nullptr);  // the intro left the stage
+    EXPECT_FALSE(soundPlayer::SoundPlayer::getStatuse_pause(1));
+    auto* bar = systemMenu::SystemMenu::ME.get();
+    ASSERT_TRUE(book.tickUntil([&] { return bar->alpha() >= 1; }, 60));
+    EXPECT_TRUE(bar->mouseEnabled());
+    EXPECT_FALSE(pageManager::PageAnim::ME->visible());
+}
+
+TEST(Book, MainMenuThenARowThenBackStepByStep) {
+    BookRun book;
+    ASSERT_TRUE(book.tickUntil([] { return Vorel::appIsReady; }));
+    book.player.tick(30);
+    auto* button = book.find(u"MainMenu");
+    ASSERT_TRUE(button);
+    book.tapOn(button);
+    ASSERT_TRUE(book.tickUntil([] { return onPage("MainMenu"); }, 200));
+    auto* menu = dynamic_cast<pageManager::pageTypes::PageMenus*>(pageManager::PageManager::ME->currentBody());
+    ASSERT_TRUE(menu);
+    book.player.tick(60);  // rows ease into place
+
+    // A drag of more than 30 units starting on a row scrolls, and opens nothing.
+    auto* list = dynamic_cast<rt::DisplayObjectContainer*>(menu->getChildAt(0));
+    ASSERT_TRUE(list);
+    ASSERT_GT(list->numChildren(), 1);
+    // Each new row goes under the earlier ones: the first row is the top child.
+    rt::DisplayObject* firstRow = list->getChildAt(list->numChildren() - 1);
+    rt::Rectangle row = firstRow->getBounds(&book.player.stage());
+    double x = row.x + row.width / 2, y = row.y + row.height / 2;
+    book.player.mouseDown(x, y);
+    for (int i = 1; i <= 8; ++i) {
+        book.player.mouseMove(x, y - i * 6);
+        book.player.tick();
+    }
+    book.player.mouseUp(x, y - 48);
+    book.player.tick(40);
+    EXPECT_TRUE(onPage("MainMenu"));
+
+    // A tap on a row opens its page; the text page fills the web view with an RTL document.
+    auto firstLink = (*pageManager::PageManager::myPage->links1)[0];
+    row = firstRow->getBounds(&book.player.stage());
+    book.player.tap(row.x + row.width / 2, row.y + row.height / 2);
+    ASSERT_TRUE(book.tickUntil([&] { return onPage(rt::toUtf8(*firstLink->id).c_str()); }, 200));
+    auto* body = pageManager::PageManager::ME->currentBody();
+    ASSERT_TRUE(dynamic_cast<pageManager::pageTypes::TextPage*>(body));
+
+    // The main menu's link has level 0, so the history is [main menu, text page]. Back returns
+    // to the menu; the home button closes the page area.
+    ASSERT_EQ(PageEvent::history->size(), 2u);
+    auto* back = book.find(u"backButtonDispatcher");
+    ASSERT_TRUE(back);
+    book.tapOn(back);
+    ASSERT_TRUE(book.tickUntil([] { return onPage("MainMenu"); }, 200));
+    EXPECT_EQ(PageEvent::history->size(), 1u);
+    auto* home = book.find(u"homePage");
+    ASSERT_TRUE(home);
+    book.tapOn(home);
+    ASSERT_TRUE(book.tickUntil([] { return !pageManager::PageAnim::ME->visible(); }, 200));
+    EXPECT_EQ(PageEvent::currentPage(), u"homePage");
+    EXPECT_EQ(app::MainAnim::ME->currentLabel(), app::MainAnim::ME->currentLabels()[0].name);
+}
