@@ -873,7 +873,7 @@ def flower_shapes(cx, cy, r, petal, centre="#f3d27a"):
 def bird_shapes():
     """A few far-away birds: two thin strokes each."""
     out = []
-    for x, y, s in ((420, 96, 1.0), (452, 118, 0.8), (396, 126, 0.7), (640, 60, 0.6)):
+    for x, y, s in ((470, 44, 1.0), (502, 62, 0.8), (446, 68, 0.7), (612, 36, 0.6)):
         out.append(bar(x - 9 * s, y - 4 * s, x, y, 1.8, "#6d7f86", 0.7))
         out.append(bar(x, y, x + 9 * s, y - 4 * s, 1.8, "#6d7f86", 0.7))
     return out
@@ -917,34 +917,36 @@ def build_art():
     for _ in range(46):
         stars.append(circle(round(rnd.uniform(-380, 1400), 1), round(rnd.uniform(-80, 420), 1),
                             round(rnd.uniform(0.9, 2.2), 1), "#fdf6e3", round(rnd.uniform(0.5, 0.95), 2)))
-    fade_out = [dict(frame=48, tween=True), dict(frame=60, alpha=0)]
+    # Everything fades out by frame 58 and is gone on the last two frames, so that nothing of the
+    # intro can stand in the way of a tap, even for a moment, once its last frame is reached.
+    fade_out = [dict(frame=46, tween=True), dict(frame=58, alpha=0)]
     art.symbol("Intro", [
-        shapes("night", [rect(WIDE_X0, WIDE_Y0, wide_w, wide_h, "#3c5566")], keys=fade_out),
+        shapes("night", [rect(WIDE_X0, WIDE_Y0, wide_w, wide_h, "#3c5566")], to=58, keys=fade_out),
         bitmap("dawn", "media/art/dawn.png", x=WIDE_X0, y=WIDE_Y0, alpha=0, **grad_scale,
-               keys=[dict(frame=8, tween=True), dict(frame=34, alpha=1)] + fade_out),
-        shapes("stars", stars, keys=[dict(frame=4, tween=True), dict(frame=26, alpha=0)]),
+               to=58, keys=[dict(frame=8, tween=True), dict(frame=34, alpha=1)] + fade_out),
+        shapes("stars", stars, to=58, keys=[dict(frame=4, tween=True), dict(frame=26, alpha=0)]),
         shapes("sun", [circle(0, 0, 120, "#fbe7b5", 0.18), circle(0, 0, 86, "#fbe3a6", 0.3),
                        circle(0, 0, 56, "#f7d58b")], x=512, y=720,
-               keys=[dict(frame=10, tween=True), dict(frame=40, y=440)] + fade_out),
-        shapes("hillsNight", [poly(hills, "#2c4a42")], keys=fade_out),
+               to=58, keys=[dict(frame=10, tween=True), dict(frame=40, y=440)] + fade_out),
+        shapes("hillsNight", [poly(hills, "#2c4a42")], to=58, keys=fade_out),
         shapes("hillsDay", [poly(hills, "#8fb98a")], alpha=0,
-               keys=[dict(frame=10, tween=True), dict(frame=40, alpha=1)] + fade_out),
+               to=58, keys=[dict(frame=10, tween=True), dict(frame=40, alpha=1)] + fade_out),
         shapes("sprout", [bar(0, 0, 0, -88, 5, "#5f8f63"),
                           poly(leaf_points(-24, -66, 46, 20, 200), "#7aa97f"),
                           poly(leaf_points(26, -84, 52, 22, -25), "#86b38a"),
                           poly(leaf_points(0, -96, 18, 9, -90, 6), "#9cc69a")],
                x=512, y=604, scale=0.05, alpha=0,
-               keys=[dict(frame=12, alpha=1, tween=True), dict(frame=36, scale=1)] + fade_out),
+               to=58, keys=[dict(frame=12, alpha=1, tween=True), dict(frame=36, scale=1)] + fade_out),
         shapes("plaque", soft_shadow(282, 150, 460, 190, 34, 8) +
                [rrect(282, 150, 460, 190, 34, PAL["paper"], 0.92, line=PAL["paperLine"], lineWidth=1.5)]
                + leaf_badge(512, 182, 15, PAL["sage"], "#fbf7ee"),
-               alpha=0, keys=[dict(frame=20, tween=True), dict(frame=34, alpha=1)] + fade_out),
+               alpha=0, to=58, keys=[dict(frame=20, tween=True), dict(frame=34, alpha=1)] + fade_out),
         text("title", S("باغ چهار فصل"), x=282, y=196, width=460, height=96, size=56, bold=True,
              color=PAL["deep"], align="center", alpha=0,
-             keys=[dict(frame=22, tween=True), dict(frame=36, alpha=1)] + fade_out),
+             to=58, keys=[dict(frame=22, tween=True), dict(frame=36, alpha=1)] + fade_out),
         text("subtitle", S("کتابی کوچک برای روزهای آرام"), x=282, y=282, width=460, height=48, size=22,
              color="#7b6a58", align="center", alpha=0,
-             keys=[dict(frame=30, tween=True), dict(frame=42, alpha=1)] + fade_out),
+             to=58, keys=[dict(frame=30, tween=True), dict(frame=42, alpha=1)] + fade_out),
     ], frames=60, comment="intro_mc: 2.5 seconds; the program stops it on frame 1 until the content has loaded "
                           "and adds the script of its last frame.")
 
@@ -1068,12 +1070,15 @@ def build_art():
     ] + sprig(-462, 30)
     art.symbol("PageArea", [
         shapes("card", card, y=24, alpha=0, keys=[dict(frame=10, y=0, alpha=1)], tween=True),
-        child("page_manager", "PageManagerArt", x=-460, y=218, alpha=0, tween=True,
-              keys=[dict(frame=10, alpha=1)]),
+        child("pageBody", "PageBody", x=-460, y=218, alpha=0, tween=True, keys=[dict(frame=10, alpha=1)]),
         child("title_mc", "TitleStrip", y=12, alpha=0, tween=True, keys=[dict(frame=10, y=0, alpha=1)]),
     ], cls="PageAnim", frames=10,
         comment="page_manager_css (registration point at the top centre of the card).")
 
+    # The zoom puts the page manager back at (0, 0) of its parent at every page change, so it
+    # stands at the origin of a plain clip that places the body area inside the card.
+    art.symbol("PageBody", [child("page_manager", "PageManagerArt")],
+               comment="Places the page manager (and so every page body) inside the card.")
     art.symbol("PageManagerArt", [rrect(0, 0, 920, 412, 16, PAL["inset"])], cls="PageManager",
                comment="The page manager's size (920 by 412) is the rectangle the pinch zoom watches.")
 
@@ -1116,8 +1121,8 @@ def build_art():
     art.symbol("MenuRow", [
         shapes("gap", [rect(-360, 0, 720, 8, "#ffffff", 0)]),
         child("back_mc", "RowBack", y=8),
-        shapes("bullet", leaf_badge(334, 43, 11, PAL["sage"], "#fbf7ee")),
-        child("menu_txt", "RowText", x=-340, y=8),
+        shapes("bullet", leaf_badge(334, 44, 11, PAL["sage"], "#fbf7ee")),
+        child("menu_txt", "RowText", x=-340, y=11),
     ], cls="MenuElement", comment="One menu row; origin at its horizontal centre and top edge.")
     art.symbol("RowBack", [
         rrect(-360, 2, 720, 60, 12, PAL["shadow"], 0.07),
@@ -1125,7 +1130,7 @@ def build_art():
         rrect(349, 10, 5, 40, 2.5, PAL["sageLight"]),
     ])
     art.symbol("RowText", [
-        text("menu_txt", "", x=0, y=6, width=660, height=44, size=22, color=PAL["ink"], align="right",
+        text("menu_txt", "", x=0, y=6, width=652, height=44, size=22, color=PAL["ink"], align="right",
              multiline=True, wordWrap=True),
     ])
 
