@@ -1,12 +1,20 @@
-// vorel [options] [BOOK_DIR]: opens a book. This file reads the command line and hands over
-// to the headless runner (the window host joins in builds that have it).
+// vorel [options] [BOOK_DIR]: opens a book. This file reads the command line and picks the host:
+// the window when there is a display and --headless was not given, the headless runner otherwise.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include "hosts/Options.h"
+#include "hosts/Hosts.h"
 
-int runHeadless(const Options& options);
+namespace {
+bool set(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+// Where a run without a display leaves its pictures when none was asked for.
+const char* kDefaultSnapshotDir = "vorel-snapshots";
+}  // namespace
 
 int main(int argc, char** argv) {
     Options options;
@@ -19,5 +27,22 @@ int main(int argc, char** argv) {
         std::fputs(usageText(), stdout);
         return 0;
     }
+    if (options.headless) return runHeadless(options);
+
+    const char* why = nullptr;
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+        why = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    } else {
+#ifdef VOREL_HAVE_DESKTOP
+        int code = runDesktop(options);
+        if (code != kNoDisplay) return code;
+        why = "the display could not be opened";
+#else
+        why = "this build has no window (GTK 3 and WebKitGTK were not found)";
+#endif
+    }
+    if (options.snapshotDir.empty()) options.snapshotDir = kDefaultSnapshotDir;
+    std::fprintf(stderr, "vorel: %s; running headless, snapshots go to %s\n", why,
+                 std::filesystem::absolute(options.snapshotDir).string().c_str());
     return runHeadless(options);
 }

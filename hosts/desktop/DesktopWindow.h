@@ -1,0 +1,134 @@
+#pragma once
+// The book in a GTK 3 window. The window plays the device's screen (ViewMapping): the stage is
+// drawn with the cairo renderer into a picture at the monitor's own pixel density, only when the
+// player says something changed, and the picture is what every expose paints. The player runs
+// on the monotonic clock from a GLib timeout armed for the next frame. Pointer, touch and keys go
+// to the player and to the application object; focus and minimising become ACTIVATE and
+// DEACTIVATE. Web views float over the drawing area in a GtkOverlay.
+#include <cairo.h>
+#include <gtk/gtk.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+#include "hosts/ViewMapping.h"
+#include "hosts/desktop/DamageTracker.h"
+#include "platform/core/Trackable.h"
+#include "platform/events/Event.h"
+#include "platform/system/DeviceProfile.h"
+#include "platform/system/NativeWindow.h"
+
+class StateWatch;
+
+namespace rt {
+class Player;
+}
+
+namespace desktop {
+
+class WebKitViewBackend;
+
+class DesktopWindow : public rt::Trackable {
+public:
+    DesktopWindow(rt::Player& player, StateWatch& watch, const std::filesystem::path& bookDir,
+                  const rt::DeviceProfile& device);
+    ~DesktopWindow() override;
+    DesktopWindow(const DesktopWindow&) = delete;
+    DesktopWindow& operator=(const DesktopWindow&) = delete;
+
+    // Shows the window and runs the main loop until the window is closed or the program asks
+    // to exit; returns the exit code (0 for a closed window).
+    int run();
+    // Ends the main loop with `code`; the first request wins.
+    void requestExit(int code);
+
+    ViewMapping mapping() const;
+    // A stage point, or a point of the drawing area, in the toplevel window's logical pixels.
+    rt::Point stageToWindow(const rt::Point& stagePoint) const;
+    rt::Point areaToWindow(const rt::Point& areaPoint) const;
+
+    // What the web views need of the window.
+    GtkOverlay* overlay() const { return GTK_OVERLAY(overlay_); }
+    const std::string& baseUri() const { return baseUri_; }
+    StateWatch& watch() const { return watch_; }
+    // The zoom that shows a web page at the size it would have on the device's screen.
+    double webZoom() const;
+    void addWebView(WebKitViewBackend* view);
+    void removeWebView(WebKitViewBackend* view);
+
+private:
+    void pump();
+    void schedule();
+    // Brings the picture up to date with the stage: only the changed areas, or all of it.
+    void renderFrame();
+    bool ensurePicture();
+    void paint(const cairo_region_t* region);
+    void layoutChanged();
+    void setActive(bool active);
+    void sendKey(const rt::String& type, uint32_t keyCode, uint32_t charCode, bool back);
+    bool inScreen(double x, double y) const;
+    void onStageResize(rt::Event& e);
+    void closeDown();
+
+    static gboolean onTimeout(gpointer self);
+    static gboolean onDraw(GtkWidget* w, cairo_t* cr, gpointer self);
+    static void onSizeAllocate(GtkWidget* w, GdkRectangle* alloc, gpointer self);
+    static void onScaleFactor(GObject* o, GParamSpec* p, gpointer self);
+    static gboolean onButton(GtkWidget* w, GdkEventButton* e, gpointer self);
+    static gboolean onMotion(GtkWidget* w, GdkEventMotion* e, gpointer self);
+    static gboolean onScroll(GtkWidget* w, GdkEventScroll* e, gpointer self);
+    static gboolean onTouch(GtkWidget* w, GdkEventTouch* e, gpointer self);
+    static gboolean onKey(GtkWidget* w, GdkEventKey* e, gpointer self);
+    static gboolean onFocus(GtkWidget* w, GdkEventFocus* e, gpointer self);
+    static gboolean onWindowState(GtkWidget* w, GdkEventWindowState* e, gpointer self);
+    static gboolean onDelete(GtkWidget* w, GdkEvent* e, gpointer self);
+    static void onDestroyed(GtkWidget* w, gpointer self);
+    static gboolean onChildPosition(GtkOverlay* o, GtkWidget* child, GdkRectangle* out, gpointer self);
+    static gboolean onScreenshotSignal(gpointer self);
+    void writeScreenshot();
+
+    rt::Player& player_;
+    StateWatch& watch_;
+    rt::DeviceProfile device_;
+    std::string baseUri_;
+    rt::NativeWindow nativeWindow_;
+
+    GtkWidget* window_ = nullptr;
+    GtkWidget* overlay_ = nullptr;
+    GtkWidget* area_ = nullptr;
+    GMainLoop* loop_ = nullptr;
+    guint timeout_ = 0;
+    double nextDueMs_ = 0;
+    bool ranTick_ = false;
+
+    // The stage as last drawn, at the monitor's pixel density; exposes paint from it.
+    cairo_surface_t* picture_ = nullptr;
+    int pictureScale_ = 1;
+    bool needFull_ = true;
+    double lastFullMs_ = 0;
+    DamageTracker damage_;
+
+    int noticedWidth_ = -1, noticedHeight_ = -1;
+    bool pressed_ = false;
+    int pointerTouch_ = -1;
+    double scrollAccum_ = 0;
+    bool focused_ = true;
+    bool iconified_ = false;
+    bool active_ = true;
+    bool fullscreen_ = false;
+    std::optional<int> exitCode_;
+    std::vector<WebKitViewBackend*> webViews_;
+
+    // Test drivers: SIGUSR2 writes what the window shows to VOREL_SCREENSHOT_DIR/shot-N.png.
+    std::string screenshotDir_;
+    int screenshots_ = 0;
+    guint signalSource_ = 0;
+
+    // Frame timings for VOREL_FRAME_LOG: the tick work and the drawing of the frame.
+    bool frameLog_ = false;
+    double drawMs_ = 0;
+    std::string drawnWhat_;
+};
+
+}  // namespace desktop

@@ -1,0 +1,161 @@
+// The real window under Xvfb, driven by tests/e2e/desktop_xvfb.sh: home screen, main menu, a
+// text page in the web view, the back key, closing. This test runs the script and then checks
+// what it left: the web view's reported place against the window's stage mapping, and the
+// window's own pixels where the web view stands. Skipped where Xvfb, xdotool or the window
+// build are missing.
+#include <cairo.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include "hosts/ViewMapping.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path sourceDir() {
+    if (const char* d = std::getenv("VOREL_SOURCE_DIR")) return d;
+#ifdef VOREL_SOURCE_DIR
+    return VOREL_SOURCE_DIR;
+#else
+    return fs::current_path();
+#endif
+}
+
+bool onPath(const std::string& tool) {
+    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The program built next to this test binary.
+fs::path vorelBinary() {
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path() : self.parent_path() / "vorel";
+}
+
+bool builtWithWindow(const fs::path& vorel) {
+    // The window build links GTK; the headless-only build does not.
+    return std::system(("ldd '" + vorel.string() + "' 2>/dev/null | grep -q libgtk-3").c_str()) == 0;
+}
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The last line of `text` that starts with `prefix`, without the prefix.
+std::string lineAfter(const std::string& text, const std::string& prefix) {
+    std::istringstream in(text);
+    std::string found;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(prefix, 0) == 0) found = line.substr(prefix.size());
+    return found;
+}
+
+struct Picture {
+    cairo_surface_t* s = nullptr;
+    explicit Picture(const fs::path& file) {
+        s = cairo_image_surface_create_from_png(file.c_str());
+        if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(s);
+            s = nullptr;
+        }
+    }
+    ~Picture() {
+        if (s) cairo_surface_destroy(s);
+    }
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+    int width() const { return cairo_image_surface_get_width(s); }
+    int height() const { return cairo_image_surface_get_height(s); }
+    // Red, green and blue of a pixel (the screenshots are opaque).
+    void rgb(int x, int y, int& r, int& g, int& b) const {
+        const unsigned char* row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
+        uint32_t px = reinterpret_cast<const uint32_t*>(row)[x];
+        r = (px >> 16) & 0xff;
+        g = (px >> 8) & 0xff;
+        b = px & 0xff;
+    }
+};
+
+TEST(DesktopWindow, ReaderOpensATextPageInTheWebViewAndClosesTheWindow) {
+    fs::path vorel = vorelBinary();
+    fs::path src = sourceDir();
+    fs::path script = src / "tests/e2e/desktop_xvfb.sh";
+    if (!onPath("xvfb-run") || !onPath("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    if (vorel.empty() || !fs::exists(vorel)) GTEST_SKIP() << "no vorel next to the test binary";
+    if (!builtWithWindow(vorel)) GTEST_SKIP() << "vorel was built without the window";
+    if (!fs::exists(src / "assets/art.xml")) GTEST_SKIP() << "the bundled book is not there";
+
+    fs::path out = fs::temp_directory_path() / ("vorel-desktop-" + std::to_string(::getpid()));
+    fs::remove_all(out);
+    std::string cmd = "timeout 300 '" + script.string() + "' '" + vorel.string() + "' '" + (src / "assets").string() +
+                      "' '" + out.string() + "' >'" + (out.string() + ".out") + "' 2>&1";
+    int status = std::system(cmd.c_str());
+    int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (code == 77) GTEST_SKIP() << readFile(out.string() + ".out");
+    ASSERT_EQ(code, 0) << "the window run failed:\n" << readFile(out.string() + ".out");
+
+    // The web view stands on the view port mapped through the window's stage scaling.
+    std::string log = readFile(out / "vorel.log");
+    std::istringstream view(lineAfter(log, "state: view "));
+    std::istringstream shown(lineAfter(log, "state: webview shown "));
+    double areaW = 0, areaH = 0, areaX = 0, areaY = 0;
+    ViewMapping m;
+    std::string at, stageWord, screenWord;
+    view >> areaW >> areaH >> at >> areaX >> areaY >> stageWord >> m.stageWidth >> m.stageHeight >> screenWord >>
+        m.screenWidth >> m.screenHeight;
+    ASSERT_TRUE(view) << "no view line in the log";
+    m.areaWidth = areaW;
+    m.areaHeight = areaH;
+    int x = 0, y = 0, w = 0, h = 0;
+    rt::Rectangle port;
+    shown >> x >> y >> w >> h >> stageWord >> port.x >> port.y >> port.width >> port.height;
+    ASSERT_TRUE(shown) << "no web view line in the log";
+    rt::Rectangle expected = m.toArea(port);
+    EXPECT_NEAR(x, areaX + expected.x, 1.0);
+    EXPECT_NEAR(y, areaY + expected.y, 1.0);
+    EXPECT_NEAR(w, expected.width, 1.5);
+    EXPECT_NEAR(h, expected.height, 1.5);
+
+    // In the window's pixels, the web view's area changed from the menu page to the text page,
+    // and shows dark text on a light page.
+    Picture menu(out / "menu.png"), text(out / "text.png");
+    ASSERT_TRUE(menu.s && text.s) << "the screenshots are missing";
+    ASSERT_EQ(menu.width(), text.width());
+    ASSERT_EQ(menu.height(), text.height());
+    int x0 = std::max(0, x), y0 = std::max(0, y);
+    int x1 = std::min(text.width(), x + w), y1 = std::min(text.height(), y + h);
+    ASSERT_GT(x1 - x0, 20);
+    ASSERT_GT(y1 - y0, 20);
+    long n = 0, light = 0, dark = 0;
+    double diff = 0;
+    for (int py = y0; py < y1; ++py) {
+        for (int px = x0; px < x1; ++px) {
+            int r, g, b, r2, g2, b2;
+            text.rgb(px, py, r, g, b);
+            menu.rgb(px, py, r2, g2, b2);
+            double luma = 0.299 * r + 0.587 * g + 0.114 * b;
+            if (luma > 220) ++light;
+            if (luma < 110) ++dark;
+            diff += std::abs(r - r2) + std::abs(g - g2) + std::abs(b - b2);
+            ++n;
+        }
+    }
+    EXPECT_GT(diff / n, 6.0) << "the web view's area looks as it did on the menu page";
+    EXPECT_GT(light, n * 4 / 10) << "the page background is not there";
+    EXPECT_GT(dark, n / 200) << "no text in the web view";
+    EXPECT_LT(dark, n / 2) << "the web view's area is mostly dark";
+    fs::remove_all(out);
+    fs::remove(out.string() + ".out");
+}
+
+}  // namespace
