@@ -790,7 +790,7 @@ def text(name, content, keys=(), **kw):
 
 # --- small pieces of drawing -------------------------------------------------------------------
 
-def round_button_base(r=24):
+def round_button_base(r=22):
     return [circle(0, 2.5, r + 1, PAL["shadow"], 0.08), circle(0, 0, r, PAL["sagePale"], line="#d3ded0",
                                                                  lineWidth=1)]
 
@@ -904,7 +904,7 @@ def build_art():
     # --- the document ---------------------------------------------------------------------------
     art.symbol("Main", [
         child("main_anim", "Background"),
-        child("page_manager_css", "PageArea", x=512, y=96),
+        child("page_manager_css", "PageArea", x=512, y=104),
         child("main_title_css", "Header"),
         child("system_menu_css", "SystemBar", x=STAGE_W, y=0),
         child("intro_mc", "Intro"),
@@ -1022,33 +1022,34 @@ def build_art():
 
     # --- header with the book's name (placed by the layout as "main_title_css") -------------------
     art.symbol("Header", [
-        child("exitButton", "ExitArt", x=44, y=46),
-        shapes("ribbon", soft_shadow(80, 16, 312, 60, 22, 5) +
-               [rrect(80, 16, 312, 60, 22, PAL["paper"], 0.96, line=PAL["paperLine"], lineWidth=1.2)]
-               + leaf_badge(360, 46, 18, PAL["sage"], "#fbf7ee")),
-        text("bookName", S("باغ چهار فصل"), x=96, y=20, width=236, height=52, size=27, bold=True,
+        child("exitButton", "ExitArt", x=40, y=38),
+        shapes("ribbon", soft_shadow(74, 10, 300, 56, 22, 5) +
+               [rrect(74, 10, 300, 56, 22, PAL["paper"], 0.96, line=PAL["paperLine"], lineWidth=1.2)]
+               + leaf_badge(345, 38, 17, PAL["sage"], "#fbf7ee")),
+        text("bookName", S("باغ چهار فصل"), x=90, y=12, width=228, height=52, size=26, bold=True,
              color=PAL["deep"], align="right"),
     ], comment="main_title_css: the book's name at the top left; holds the exit button (desktop only).")
 
     art.symbol("ExitArt", [
-        shapes("face", [circle(0, 2.5, 23, PAL["shadow"], 0.08),
-                        circle(0, 0, 22, PAL["paper"], line=PAL["paperLine"], lineWidth=1.2)]
+        shapes("face", [circle(0, 2.5, 21, PAL["shadow"], 0.08),
+                        circle(0, 0, 20, PAL["paper"], line=PAL["paperLine"], lineWidth=1.2)]
                + icon_cross("#b0695a")),
     ], cls="ExitButton")
 
     # --- system bar: frame 1 on the home page, frame 10 on inner pages ----------------------------
     nav_in = dict(frame=10, alpha=1)
     art.symbol("SystemBar", [
-        shapes("pill", soft_shadow(-148, 16, 132, 64, 32, 5) +
-               [rrect(-148, 16, 132, 64, 32, PAL["paper"], 0.96, line=PAL["paperLine"], lineWidth=1.2)]),
-        child("soundButton", "SoundArt", x=-52, y=48),
-        child("aboutBook", "InfoArt", x=-112, y=48),
-        shapes("navPill", soft_shadow(-340, 16, 180, 64, 32, 5) +
-               [rrect(-340, 16, 180, 64, 32, PAL["paper"], 0.96, line=PAL["paperLine"], lineWidth=1.2)],
+        shapes("pill", soft_shadow(-132, 10, 112, 56, 28, 5) +
+               [rrect(-132, 10, 112, 56, 28, PAL["paper"], 0.96, line=PAL["paperLine"], lineWidth=1.2)]),
+        child("soundButton", "SoundArt", x=-48, y=38),
+        child("aboutBook", "InfoArt", x=-104, y=38),
+        shapes("navPill", soft_shadow(-310, 10, 164, 56, 28, 5) +
+               [rrect(-310, 10, 164, 56, 28, PAL["paper"], 0.96, line=PAL["paperLine"], lineWidth=1.2)],
                from_=2, y=-64, alpha=0, tween=True, keys=[dict(frame=10, y=0, alpha=1)]),
-        child("backButtonDispatcher", "BackArt", x=-192, y=-16, from_=2, alpha=0, tween=True, keys=[dict(nav_in, y=48)]),
-        child("homePage", "HomeArt", x=-250, y=-16, from_=2, alpha=0, tween=True, keys=[dict(nav_in, y=48)]),
-        child("MainMenu", "MenuArt", x=-308, y=-16, from_=2, alpha=0, tween=True, keys=[dict(nav_in, y=48)]),
+        child("backButtonDispatcher", "BackArt", x=-174, y=-26, from_=2, alpha=0, tween=True,
+              keys=[dict(nav_in, y=38)]),
+        child("homePage", "HomeArt", x=-228, y=-26, from_=2, alpha=0, tween=True, keys=[dict(nav_in, y=38)]),
+        child("MainMenu", "MenuArt", x=-282, y=-26, from_=2, alpha=0, tween=True, keys=[dict(nav_in, y=38)]),
     ], cls="SystemMenu", frames=10,
         comment="system_menu_css: sound and about buttons; back, home and contents slide in for inner pages.")
 
