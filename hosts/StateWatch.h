@@ -3,8 +3,9 @@
 // the background has reported it ready and the screen has come to rest. With VOREL_STATE_LOG=1
 // each settled state goes to stderr as one line ("state: intro", "state: home",
 // "state: page ID TYPE"), followed by the things a pointer can press there ("target: button
-// NAME X Y", "target: row INDEX X Y", in the host's view coordinates), so that a driver script can
-// wait on states instead of sleeping. The headless tour reads the same states directly.
+// NAME X Y", "target: row INDEX X Y", in the host's view coordinates: the window's display
+// pixels, or stage units without a window), so that a driver script can wait on states instead
+// of sleeping. The headless tour reads the same states directly.
 #include <functional>
 #include <memory>
 #include <string>

@@ -155,7 +155,10 @@ DesktopWindow::DesktopWindow(rt::Player& player, StateWatch& watch, const std::f
     });
     rt::NativeApplication::nativeApplication().setExitHandler([this](int code) { requestExit(code); });
     rt::StageWebView::setBackendFactory([this] { return std::make_shared<WebKitViewBackend>(*this); });
-    watch_.setToView([this](const rt::Point& p) { return stageToWindow(p); });
+    watch_.setToView([this](const rt::Point& p) {
+        rt::Point q = stageToWindow(p);
+        return rt::Point(q.x * pixelRatio(), q.y * pixelRatio());
+    });
     if (const char* shots = std::getenv("VOREL_SCREENSHOT_DIR"); shots && *shots) {
         screenshotDir_ = shots;
         signalSource_ = g_unix_signal_add(SIGUSR2, &DesktopWindow::onScreenshotSignal, this);
@@ -280,6 +283,8 @@ ViewMapping DesktopWindow::mapping() const {
 rt::Point DesktopWindow::stageToWindow(const rt::Point& stagePoint) const {
     return areaToWindow(mapping().toArea(stagePoint));
 }
+
+int DesktopWindow::pixelRatio() const { return window_ ? std::max(1, gtk_widget_get_scale_factor(window_)) : 1; }
 
 rt::Point DesktopWindow::areaToWindow(const rt::Point& a) const {
     int dx = 0, dy = 0;
@@ -413,10 +418,11 @@ void DesktopWindow::onSizeAllocate(GtkWidget*, GdkRectangle* alloc, gpointer sel
         w->noticedHeight_ = alloc->height;
         ViewMapping m = w->mapping();
         rt::Point at = w->areaToWindow(rt::Point(0, 0));
+        int k = w->pixelRatio();
         char line[200];
-        std::snprintf(line, sizeof line, "view %d %d at %ld %ld stage %g %g screen %g %g", alloc->width, alloc->height,
-                      std::lround(at.x), std::lround(at.y), m.stageWidth, m.stageHeight, m.screenWidth,
-                      m.screenHeight);
+        std::snprintf(line, sizeof line, "view %d %d at %ld %ld stage %g %g screen %g %g", alloc->width * k,
+                      alloc->height * k, std::lround(at.x * k), std::lround(at.y * k), m.stageWidth, m.stageHeight,
+                      m.screenWidth, m.screenHeight);
         w->watch_.note(line);
         if (!w->watch_.settling()) w->watch_.report();
     }

@@ -47,6 +47,9 @@ public:
     // A stage point, or a point of the drawing area, in the toplevel window's logical pixels.
     rt::Point stageToWindow(const rt::Point& stagePoint) const;
     rt::Point areaToWindow(const rt::Point& areaPoint) const;
+    // Display pixels per logical pixel (2 on a doubled high-density screen). The state lines give
+    // places in display pixels, as screenshots and synthesized pointer events count them.
+    int pixelRatio() const;
 
     // What the web views need of the window.
     GtkOverlay* overlay() const { return GTK_OVERLAY(overlay_); }

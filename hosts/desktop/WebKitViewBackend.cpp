@@ -160,10 +160,11 @@ void WebKitViewBackend::relayout() {
         shownW_ = r.width;
         shownH_ = r.height;
         rt::Point at = window_->areaToWindow(rt::Point(r.x, r.y));
+        int k = window_->pixelRatio();
         char line[200];
-        std::snprintf(line, sizeof line, "webview shown %ld %ld %d %d stage %g %g %g %g", std::lround(at.x),
-                      std::lround(at.y), r.width, r.height, viewPort_->x, viewPort_->y, viewPort_->width,
-                      viewPort_->height);
+        std::snprintf(line, sizeof line, "webview shown %ld %ld %d %d stage %g %g %g %g", std::lround(at.x * k),
+                      std::lround(at.y * k), r.width * k, r.height * k, viewPort_->x, viewPort_->y,
+                      viewPort_->width, viewPort_->height);
         window_->watch().note(line);
     }
 }
