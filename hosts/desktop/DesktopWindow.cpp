@@ -8,7 +8,6 @@
 #include <glib-unix.h>
 
 #include <csignal>
-#include <map>
 #include "hosts/StateWatch.h"
 #include "hosts/desktop/WebKitViewBackend.h"
 #include "platform/display/Stage.h"
@@ -30,13 +29,6 @@ constexpr int kDamageMargin = 2;
 constexpr double kFullRedrawEveryMs = 5000;
 // More changed rectangles than this are drawn in one pass.
 constexpr size_t kMaxSeparateAreas = 12;
-
-// Touch sequences are opaque pointers to GDK; the content wants small ids.
-std::map<const void*, int>& touchIds() {
-    static std::map<const void*, int> ids;
-    return ids;
-}
-int nextTouchId = 1;
 
 // The key codes the content may compare with (the desktop runtime's numbering).
 uint32_t keyCodeOf(guint keyval) {
@@ -513,13 +505,13 @@ gboolean DesktopWindow::onScroll(GtkWidget*, GdkEventScroll* e, gpointer self) {
 gboolean DesktopWindow::onTouch(GtkWidget*, GdkEventTouch* e, gpointer self) {
     auto* w = static_cast<DesktopWindow*>(self);
     if (w->exitCode_) return TRUE;
-    auto& ids = touchIds();
+    auto& ids = w->touches_;
     const void* seq = e->sequence;
     rt::Point s = w->mapping().toStage(rt::Point(e->x, e->y));
     switch (e->type) {
         case GDK_TOUCH_BEGIN: {
             if (!w->inScreen(e->x, e->y)) return TRUE;
-            int id = nextTouchId++;
+            int id = w->nextTouch_++;
             ids[seq] = id;
             w->player_.touchBegin(id, s.x, s.y);
             break;
@@ -606,7 +598,6 @@ gboolean DesktopWindow::onWindowState(GtkWidget*, GdkEventWindowState* e, gpoint
     auto* w = static_cast<DesktopWindow*>(self);
     if (w->exitCode_) return FALSE;
     w->iconified_ = (e->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
-    w->fullscreen_ = (e->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
     w->setActive(w->focused_ && !w->iconified_);
     return FALSE;
 }

@@ -9,6 +9,7 @@
 #include <gtk/gtk.h>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -114,12 +115,13 @@ private:
 
     int noticedWidth_ = -1, noticedHeight_ = -1;
     bool pressed_ = false;
-    int pointerTouch_ = -1;
+    // Touch sequences are opaque to GDK's users; the content wants small ids.
+    std::map<const void*, int> touches_;
+    int nextTouch_ = 1;
     double scrollAccum_ = 0;
     bool focused_ = true;
     bool iconified_ = false;
     bool active_ = true;
-    bool fullscreen_ = false;
     std::optional<int> exitCode_;
     std::vector<WebKitViewBackend*> webViews_;
 

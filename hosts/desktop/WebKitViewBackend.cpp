@@ -73,7 +73,6 @@ void WebKitViewBackend::loadString(const rt::String& text, const rt::String& mim
         g_signal_connect(view_, "load-changed", G_CALLBACK(onLoadChanged), this);
         gtk_overlay_add_overlay(window_->overlay(), view_);
     }
-    loaded_ = false;
     std::string body = rt::toUtf8(text);
     std::string mime = mimeType.empty() ? std::string("text/html") : rt::toUtf8(mimeType);
     const char* base = window_->baseUri().c_str();
@@ -90,7 +89,6 @@ void WebKitViewBackend::loadString(const rt::String& text, const rt::String& mim
 void WebKitViewBackend::onLoadChanged(void*, int event, void* self) {
     auto* b = static_cast<WebKitViewBackend*>(self);
     if (event != WEBKIT_LOAD_FINISHED || !b->window_) return;
-    b->loaded_ = true;
     StateWatch& watch = b->window_->watch();
     watch.note("webview loaded");
     // Drivers that wait on states also want to know when the page is on the screen; the question

@@ -46,7 +46,6 @@ private:
     GtkWidget* view_ = nullptr;
     std::weak_ptr<rt::DisplayObject> stage_;
     std::optional<rt::Rectangle> viewPort_;
-    bool loaded_ = false;
     bool shown_ = false;
     int shownX_ = 0, shownY_ = 0, shownW_ = 0, shownH_ = 0;
 };

@@ -33,6 +33,9 @@ STEPS=$OUT/steps.txt
 rm -f "$OUT"/shot-*.png "$OUT"/menu.png "$OUT"/text.png
 
 export VOREL_STATE_LOG=1 VOREL_SCREENSHOT_DIR=$OUT
+# In a sanitizer build, GTK's and WebKit's allocations for the life of the process would be
+# reported as leaks at exit and change the exit status this test checks.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 [ "$MEASURE" = --measure ] && export VOREL_FRAME_LOG=1
 "$VOREL" "$BOOK" 2>"$LOG" &
 PID=$!
