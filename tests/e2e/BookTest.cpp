@@ -89,3 +89,38 @@ TEST(Book, MainMenuThenARowThenBackStepByStep) {
     EXPECT_EQ(PageEvent::currentPage(), u"homePage");
     EXPECT_EQ(app::MainAnim::ME->currentLabel(), app::MainAnim::ME->currentLabels()[0].name);
 }
+
+TEST(Book, SoundButtonPausesAndResumesTheMusic) {
+    BookRun book;
+    ASSERT_TRUE(book.tickUntil([] { return Vorel::appIsReady; }));
+    book.player.tick(30);
+    auto* button = dynamic_cast<rt::MovieClip*>(book.find(u"soundButton"));
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->currentFrame(), 1);
+    book.tapOn(button);
+    ASSERT_TRUE(book.tickUntil([] { return soundPlayer::SoundPlayer::getStatuse_pause(1); }, 10));
+    ASSERT_TRUE(book.tickUntil([&] { return button->currentFrame() == 2; }, 60));
+    book.tapOn(button);
+    ASSERT_TRUE(book.tickUntil([] { return !soundPlayer::SoundPlayer::getStatuse_pause(1); }, 10));
+    ASSERT_TRUE(book.tickUntil([&] { return button->currentFrame() == 1; }, 60));
+}
+
+TEST(Book, RequestsDuringTheIntroFollowTheirLevel) {
+    BookRun book;
+    // Wait for the content, still well inside the intro.
+    ASSERT_TRUE(book.tickUntil([] { return contents::Contents::pageList() != nullptr; }, 20));
+    ASSERT_FALSE(Vorel::appIsReady);
+    auto link = [](const char* id, int level) {
+        auto l = std::make_shared<contents::LinkData>();
+        l->id = rt::u(id);
+        l->name = rt::u(id);
+        l->level = level;
+        return l;
+    };
+    // Level -1 appends; the step back drops it.
+    book.doc->dispatchEvent(PageEvent(PageEvent::PAGE_CHANGED, link("spring", -1)));
+    // Level 0 leaves a single entry, which the step back keeps: it opens once ready.
+    book.doc->dispatchEvent(PageEvent(PageEvent::PAGE_CHANGED, link("winter", 0)));
+    ASSERT_TRUE(book.tickUntil([] { return Vorel::appIsReady; }));
+    ASSERT_TRUE(book.tickUntil([] { return onPage("winter"); }, 200));
+}
