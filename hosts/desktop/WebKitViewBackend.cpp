@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <set>
 #include <string>
 #include "hosts/StateWatch.h"
 #include "hosts/desktop/DesktopWindow.h"
@@ -14,26 +13,18 @@
 namespace desktop {
 
 namespace {
-// Backends alive now: an answer from the web process may come after its backend is gone.
-std::set<const void*>& live() {
-    static std::set<const void*> backends;
-    return backends;
-}
+// The web view's link back to its backend; cleared when the backend lets the view go, since an
+// answer from the web process may come after that.
+constexpr const char* kBackendKey = "vorel-backend";
 
 // Resolves once the page has been through two animation frames, i.e. has been painted.
 const char* kAfterPaint =
     "await new Promise(done => requestAnimationFrame(() => requestAnimationFrame(done))); return true;";
 }  // namespace
 
-WebKitViewBackend::WebKitViewBackend(DesktopWindow& window) : window_(&window) {
-    live().insert(this);
-    window.addWebView(this);
-}
+WebKitViewBackend::WebKitViewBackend(DesktopWindow& window) : window_(&window) { window.addWebView(this); }
 
-WebKitViewBackend::~WebKitViewBackend() {
-    live().erase(this);
-    detach();
-}
+WebKitViewBackend::~WebKitViewBackend() { detach(); }
 
 void WebKitViewBackend::detach() {
     if (!window_) return;
@@ -43,6 +34,7 @@ void WebKitViewBackend::detach() {
     if (view_) {
         GtkWidget* v = view_;
         view_ = nullptr;
+        g_object_set_data(G_OBJECT(v), kBackendKey, nullptr);
         gtk_widget_destroy(v);
         g_object_unref(v);
     }
@@ -70,6 +62,7 @@ void WebKitViewBackend::loadString(const rt::String& text, const rt::String& mim
         g_object_ref_sink(view_);
         // Shown only while there is somewhere to show it, whatever the window does with its children.
         gtk_widget_set_no_show_all(view_, TRUE);
+        g_object_set_data(G_OBJECT(view_), kBackendKey, this);
         g_signal_connect(view_, "load-changed", G_CALLBACK(onLoadChanged), this);
         gtk_overlay_add_overlay(window_->overlay(), view_);
     }
@@ -96,19 +89,18 @@ void WebKitViewBackend::onLoadChanged(void*, int event, void* self) {
     if (watch.logging())
         webkit_web_view_call_async_javascript_function(WEBKIT_WEB_VIEW(b->view_), kAfterPaint, -1, nullptr,
                                                        "vorel-host", nullptr, nullptr, &WebKitViewBackend::onPainted,
-                                                       b);
+                                                       nullptr);
 }
 
-void WebKitViewBackend::onPainted(GObject* view, GAsyncResult* result, gpointer self) {
+void WebKitViewBackend::onPainted(GObject* view, GAsyncResult* result, gpointer) {
     GError* error = nullptr;
     JSCValue* value =
         webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
     if (value) g_object_unref(value);
     bool ok = !error;
     if (error) g_error_free(error);
-    if (!live().count(self)) return;
-    auto* b = static_cast<WebKitViewBackend*>(self);
-    if (!b->window_) return;
+    auto* b = static_cast<WebKitViewBackend*>(g_object_get_data(view, kBackendKey));
+    if (!b || !b->window_) return;
     b->window_->watch().note(ok ? "webview painted" : "webview not painted");
 }
 
