@@ -1,5 +1,7 @@
 #include "UnicodeLaCorrector.h"
 
+#include <utility>
+
 namespace {
 
 constexpr char16_t kNoBreakSpace = 0x00A0;
@@ -42,33 +44,35 @@ char16_t ligatureAfterSpaces(char16_t alef, char16_t lam) {
 // take part in a later pattern. The only interaction is the space removal, which can bring
 // an alef and a lam together after the first replacement has already run; hence the first
 // scan does the first replacement on the original text and drops the spaces, and the
-// second does the other seven.
-rt::String UnicodeLaCorrector::laCorrection(const rt::String& str) {
+// second does the other seven. Both only shorten the text, and each writes no further than
+// it has read, so they run in the text's own storage.
+rt::String UnicodeLaCorrector::laCorrection(const rt::String& str) { return laCorrection(rt::String(str)); }
+
+rt::String UnicodeLaCorrector::laCorrection(rt::String&& str) {
+    char16_t* const s = str.data();
     const size_t n = str.size();
-    rt::String pass1;
-    pass1.reserve(n);
+    size_t m = 0;
     for (size_t i = 0; i < n; ++i) {
-        const char16_t c = str[i];
-        if (c == kAlefFinal && i + 1 < n && str[i + 1] == kLamInitial) {
-            pass1.push_back(0xFEFB);
+        const char16_t c = s[i];
+        if (c == kAlefFinal && i + 1 < n && s[i + 1] == kLamInitial) {
+            s[m++] = 0xFEFB;
             ++i;
         } else if (c != kNoBreakSpace) {
-            pass1.push_back(c);
+            s[m++] = c;
         }
     }
-    rt::String out;
-    out.reserve(pass1.size());
-    const size_t m = pass1.size();
+    size_t out = 0;
     for (size_t i = 0; i < m; ++i) {
         if (i + 1 < m) {
-            const char16_t lig = ligatureAfterSpaces(pass1[i], pass1[i + 1]);
+            const char16_t lig = ligatureAfterSpaces(s[i], s[i + 1]);
             if (lig != 0) {
-                out.push_back(lig);
+                s[out++] = lig;
                 ++i;
                 continue;
             }
         }
-        out.push_back(pass1[i]);
+        s[out++] = s[i];
     }
-    return out;
+    str.resize(out);
+    return std::move(str);
 }

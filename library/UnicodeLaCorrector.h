@@ -10,4 +10,7 @@ public:
     // Nine replacements, each over the whole text, in a fixed order: lam-alef isolated, then
     // every no-break space removed, then the hamza, madda and plain alef ligatures.
     static rt::String laCorrection(const rt::String& str);
+    // The same on a text the caller gives up: the replacements only ever shorten it, so they
+    // are made in its own storage.
+    static rt::String laCorrection(rt::String&& str);
 };

@@ -237,24 +237,28 @@ rt::String Unicode::toUnicode(const rt::String& ch0, int style) {
     if (ch.empty()) return ch;
     const size_t n = ch.size();
 
-    // Every unit is put in front of everything output before it. Building the line back to
-    // front and turning it round at the end does the same in linear time: each piece is
-    // appended reversed, and the final reversal restores each piece's own order (a
-    // left-to-right run, or the two halves of a surrogate pair).
-    rt::String rev;
-    rev.reserve(n);
+    // Every unit is put in front of everything output before it. Each input unit gives
+    // exactly one output unit (a run or a surrogate pair keeps its length, a letter becomes
+    // one form), so the line is written from its end towards its start into storage of the
+    // final size: a piece written that way keeps its own order (a left-to-right run, or the
+    // two halves of a surrogate pair) and lands in front of the pieces before it.
+    rt::String out(n, u'\0');
+    char16_t* const begin = out.data();
+    char16_t* dst = begin + n;
+    const char16_t* const src = ch.data();
     size_t runStart = 0;
     size_t runLength = 0;
     auto flushRun = [&]() {
         if (runLength == 1) {
-            const rt::String* v = MESlistChr.find(ch[runStart]);
+            const rt::String* v = MESlistChr.find(src[runStart]);
             if (v && v->size() == 1) {
-                rev.push_back((*v)[0]);
+                *--dst = (*v)[0];
                 runLength = 0;
                 return;
             }
         }
-        for (size_t k = runStart + runLength; k > runStart; --k) rev.push_back(ch[k - 1]);
+        dst -= runLength;
+        std::copy(src + runStart, src + runStart + runLength, dst);
         runLength = 0;
     };
 
@@ -272,8 +276,9 @@ rt::String Unicode::toUnicode(const rt::String& ch0, int style) {
         flushRun();
 
         if (len == 2) {
-            rev.push_back(ch[i + 1]);
-            rev.push_back(ch[i]);
+            dst -= 2;
+            dst[0] = src[i];
+            dst[1] = src[i + 1];
             i += 2;
             continue;
         }
@@ -312,16 +317,15 @@ rt::String Unicode::toUnicode(const rt::String& ch0, int style) {
         }
         const rt::String* value = MESlistChr.find(c);
         if (!value || value->empty()) {
-            rev.push_back(c);
+            *--dst = c;
         } else {
             const int at = joinsFollowing ? (joinsPreceding ? 4 : 6) : (joinsPreceding ? 2 : 0);
-            rev.push_back(formAt(*value, at));
+            *--dst = formAt(*value, at);
         }
         ++i;
     }
     flushRun();
-    std::reverse(rev.begin(), rev.end());
-    return UnicodeLaCorrector::laCorrection(rev);
+    return UnicodeLaCorrector::laCorrection(std::move(out));
 }
 
 rt::String Unicode::HTMLUnicode(const rt::String& texIn) {
@@ -363,22 +367,26 @@ rt::String Unicode::farsiCorrection(const rt::String& str) const {
     // The four replacements, in order: alef + combining madda, Farsi yeh to Arabic yeh (the
     // same table value), and the zero width non-joiner and right-to-left mark to spaces.
     // None of them makes or breaks a match of another, so one scan does all four.
-    rt::String out;
-    out.reserve(str.size());
+    // The result is never longer than the text: it is written through a pointer into storage
+    // sized once, and cut to length at the end.
     const size_t n = str.size();
+    rt::String out(n, u'\0');
+    const char16_t* in = str.data();
+    char16_t* o = out.data();
     for (size_t i = 0; i < n; ++i) {
-        const char16_t c = str[i];
-        if (c == 0x0627 && i + 1 < n && str[i + 1] == 0x0653) {
-            out.push_back(0x0622);
+        const char16_t c = in[i];
+        if (c == 0x0627 && i + 1 < n && in[i + 1] == 0x0653) {
+            *o++ = 0x0622;
             ++i;
         } else if (c == 0x06CC) {
-            out.push_back(0x064A);
+            *o++ = 0x064A;
         } else if (c == 0x200C || c == 0x200F) {
-            out.push_back(u' ');
+            *o++ = u' ';
         } else {
-            out.push_back(c);
+            *o++ = c;
         }
     }
+    out.resize(static_cast<size_t>(o - out.data()));
     return out;
 }
 
