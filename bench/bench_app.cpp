@@ -164,11 +164,13 @@ long readStatusKb(const char* key) {
 }
 
 // ---------------------------------------------------------------------------------------
-// Children. Each prints "key=value" lines on stdout and leaves at once (the app's threads and
-// statics need no orderly end here).
+// Children. Each prints "key=value" lines on stdout, removes its temporary store folder (no
+// destructor runs) and leaves at once (the app's threads and statics need no orderly end).
 
-[[noreturn]] void finish(int code) {
+[[noreturn]] void finish(int code, const fs::path& tempFolder) {
     std::fflush(stdout);
+    std::error_code ec;
+    fs::remove_all(tempFolder, ec);
     _exit(code);
 }
 
@@ -183,7 +185,7 @@ long readStatusKb(const char* key) {
         app.start(kBundledBook);
     } catch (const std::exception& e) {
         std::printf("error=%s\n", e.what());
-        finish(1);
+        finish(1, store.path());
     }
     // The content file is read on a worker thread; the virtual clock waits for it, so it may
     // arrive in the very first tick.
@@ -234,7 +236,7 @@ long readStatusKb(const char* key) {
     std::printf("content_tick_ms=%.4f\nload_to_ready_ms=%.4f\nload_to_shown_ms=%.4f\nload_tick=%d\nticks=%d\n"
                 "virtual_ms=%.1f\n",
                 contentTick, toReady, toShown, loadTick, ticks, app.player.now() - loadVirtual);
-    finish(toShown < 0 ? 2 : 0);
+    finish(toShown < 0 ? 2 : 0, store.path());
 }
 
 // draw: every frame that changed is drawn after its tick, as a host does.
@@ -247,11 +249,11 @@ long readStatusKb(const char* key) {
         app.start(kBundledBook);
     } catch (const std::exception& e) {
         std::printf("error=%s\n", e.what());
-        finish(1);
+        finish(1, store.path());
     }
     if (!app.tickUntil([] { return Vorel::appIsReady; }, 5000)) {
         std::printf("error=the book never became ready\n");
-        finish(1);
+        finish(1, store.path());
     }
     rt::render::Image frame;
     auto tick = [&](int n) {
@@ -278,7 +280,7 @@ long readStatusKb(const char* key) {
     }
     std::printf("pages=%d\nshown=%d\nready_hwm_kb=%ld\nhwm_kb=%ld\nrss_kb=%ld\n", pages, shown, readyKb,
                 readStatusKb("VmHWM"), readStatusKb("VmRSS"));
-    finish(shown == pages ? 0 : 2);
+    finish(shown == pages ? 0 : 2, store.path());
 }
 
 // Runs this program again with `mode`; its "key=value" lines, and the parent's clock at the
