@@ -2,7 +2,7 @@
 
 #include <fstream>
 #include <iterator>
-#include <thread>
+#include "platform/core/WorkerThread.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Trace.h"
 
@@ -26,10 +26,12 @@ void Loader::load(const URLRequest& request) {
     auto self = sharedAs<Loader>();
     auto path = Runtime::resolve(request.url);
     Runtime::workStarted();
-    std::thread([self, path, gen]() {
+    // The loader reference moves on to the main thread with the result, so it is never the
+    // worker that drops the last one.
+    WorkerThread::shared().post([self = std::move(self), path, gen]() mutable {
         std::ifstream in(path, std::ios::binary);
         if (!in || std::filesystem::is_directory(path)) {
-            Runtime::queue().post([self, path, gen]() {
+            Runtime::queue().post([self = std::move(self), path, gen]() {
                 self->finish(nullptr, "no such file or not readable", path.string(), 0, gen);
             });
             Runtime::workFinished();
@@ -39,22 +41,25 @@ void Loader::load(const URLRequest& request) {
         std::string err;
         auto data = decodeImage(bytes, &err);
         double n = static_cast<double>(bytes.size());
-        Runtime::queue().post([self, data, err, path, n, gen]() { self->finish(data, err, path.string(), n, gen); });
+        Runtime::queue().post([self = std::move(self), data, err, path, n, gen]() {
+            self->finish(data, err, path.string(), n, gen);
+        });
         Runtime::workFinished();
-    }).detach();
+    });
 }
 
 void Loader::loadBytes(std::vector<unsigned char> bytes) {
     unsigned gen = ++generation_;
     auto self = sharedAs<Loader>();
     Runtime::workStarted();
-    std::thread([self, bytes = std::move(bytes), gen]() {
+    WorkerThread::shared().post([self = std::move(self), bytes = std::move(bytes), gen]() mutable {
         std::string err;
         auto data = decodeImage(bytes, &err);
         double n = static_cast<double>(bytes.size());
-        Runtime::queue().post([self, data, err, n, gen]() { self->finish(data, err, "(bytes)", n, gen); });
+        Runtime::queue().post(
+            [self = std::move(self), data, err, n, gen]() { self->finish(data, err, "(bytes)", n, gen); });
         Runtime::workFinished();
-    }).detach();
+    });
 }
 
 void Loader::finish(std::shared_ptr<BitmapData> data, const std::string& error, const std::string& path,

@@ -3,6 +3,7 @@
 // one is the same loop with more frames (VOREL_SOAK_FRAMES).
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <string>
@@ -17,13 +18,15 @@
 
 namespace {
 
-long residentKb() {
+long statusKb(const char* field) {
     std::ifstream in("/proc/self/status");
     std::string line;
+    size_t n = std::strlen(field);
     while (std::getline(in, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+        if (line.compare(0, n, field) == 0) return std::atol(line.c_str() + n);
     return 0;
 }
+long residentKb() { return statusKb("VmRSS:"); }
 
 // Every child names its container as parent, and appears in one container only once.
 void checkTree(const rt::DisplayObjectContainer& c, int& count) {
@@ -52,6 +55,10 @@ TEST(Soak, RandomReaderActionsKeepTheInvariants) {
     long rssWarm = 0;
     for (long frame = 0; frame < frames; ++frame) {
         if (frame == 50000) rssWarm = residentKb();
+        if (frame % 50000 == 0 && std::getenv("VOREL_SOAK_FRAMES"))
+            std::printf("frame %ld: %ld kB resident (%ld kB anonymous, %ld kB of files), %zu display objects\n",
+                        frame, residentKb(), statusKb("RssAnon:"), statusKb("RssFile:"),
+                        rt::DisplayObject::liveCount());
         int action = static_cast<int>(rng() % 100);
         if (dragging) {
             dx += std::uniform_real_distribution<double>(-20, 20)(rng);
