@@ -543,7 +543,9 @@ void Unicode::richParagraphLines(rt::TextField& field, const rt::String& shaped,
                                static_cast<long long>(cut);
         if (from <= 0) break;  // the line reached into the hyphens: the rest is one line
         const size_t cutPosition = keepPairTogether(remainder, static_cast<size_t>(from));
-        if (cutPosition == 0) break;
+        // A cut at the very end takes nothing off: the last line is the empty one after a
+        // hard break at the end, and cutting there again would never shorten the paragraph.
+        if (cutPosition == 0 || cutPosition >= remainder.size()) break;
         lines.push_back(field.getXMLText(static_cast<int>(cutPosition)));
         simpleText.resize(cutPosition);
         paragraph = field.getXMLText(0, static_cast<int>(cutPosition));

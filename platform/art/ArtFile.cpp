@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <pugixml.hpp>
 #include <sstream>
@@ -30,6 +31,14 @@ double num(const pugi::xml_node& n, const char* attr, double def) {
     if (!a) return def;
     double v = toNumber(fromUtf8(a.value()));
     return std::isfinite(v) ? v : def;
+}
+
+// A frame number (fractions cut off). Frames count from 1, so a value that no int can hold
+// gives 0, which every caller refuses as out of range.
+int frameNumber(const pugi::xml_node& n, const char* attr, int def) {
+    const double v = std::trunc(num(n, attr, def));
+    if (!(v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())) return 0;
+    return static_cast<int>(v);
 }
 
 uint32_t colour(const pugi::xml_node& n, const char* attr, uint32_t def) {
@@ -111,8 +120,8 @@ Keyframe readKey(const pugi::xml_node& n, const Keyframe& base, int frame) {
 bool readChild(const pugi::xml_node& n, int frames, ChildDef& c, std::string* error) {
     std::string kind = n.name();
     c.name = str(n, "name");
-    c.from = static_cast<int>(num(n, "from", 1));
-    c.to = static_cast<int>(num(n, "to", frames));
+    c.from = frameNumber(n, "from", 1);
+    c.to = frameNumber(n, "to", frames);
     if (c.from < 1 || c.to < c.from) {
         *error = "bad frame span " + std::to_string(c.from) + "-" + std::to_string(c.to) + " for \"" +
                  toUtf8(c.name) + "\"";
@@ -123,7 +132,7 @@ bool readChild(const pugi::xml_node& n, int frames, ChildDef& c, std::string* er
     if (kind == "shapes") first.alpha = 1, first.alpha = num(n, "alpha", 1);
     c.keys.push_back(first);
     for (auto k : n.children("key")) {
-        int f = static_cast<int>(num(k, "frame", 0));
+        int f = frameNumber(k, "frame", 0);
         if (f <= c.keys.back().frame || f > c.to) {
             *error = "keyframes of \"" + toUtf8(c.name) + "\" must rise within the child's frame span";
             return false;
@@ -221,7 +230,7 @@ std::optional<ArtDocument> ArtFile::parse(const std::string& text, std::string* 
             std::string kind = e.name();
             std::string childError;
             if (kind == "label") {
-                int f = static_cast<int>(num(e, "frame", 0));
+                int f = frameNumber(e, "frame", 0);
                 if (f < 1 || f > sym->frames) {
                     *error = "symbol \"" + toUtf8(sym->name) + "\": label frame out of range";
                     return std::nullopt;

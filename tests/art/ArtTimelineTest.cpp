@@ -141,6 +141,12 @@ TEST(ArtFile, BadArtIsRefusedWithAReason) {
         {"<art document='A' fps='0'><symbol name='A'/></art>", "frame rate"},
         {"<art document='A'><symbol name='A' frames='2'><label name='x' frame='3'/></symbol></art>", "label"},
         {"<art document='A'><symbol name='A'><polygon points='1,2 3'/></symbol></art>", "polygon"},
+        // Frame numbers no int can hold.
+        {"<art document='A'><symbol name='A' frames='3'><shapes to='1e12'/></symbol></art>", "bad frame span"},
+        {"<art document='A'><symbol name='A' frames='3'><shapes from='-3e9'/></symbol></art>", "bad frame span"},
+        {"<art document='A'><symbol name='A' frames='3'><label name='x' frame='-1e10'/></symbol></art>", "label"},
+        {"<art document='A'><symbol name='A' frames='3'><shapes><key frame='3e9'/></shapes></symbol></art>",
+         "keyframes"},
     };
     for (auto& c : cases) {
         std::string err;

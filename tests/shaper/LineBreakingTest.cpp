@@ -154,6 +154,18 @@ TEST(LineBreaking, NonWrappingFieldWithAHardBreakEnds) {
     EXPECT_EQ(fx.field->text(), u"\uFB56\n\uFE8F");
 }
 
+TEST(LineBreaking, WrappingFieldWithAHardBreakEnds) {
+    FieldFixture fx;
+    Unicode u;
+    // The line after the <BR> (the logical beginning) is cut off first and goes on top. What
+    // is left ends with the break, so its last line is empty: a cut there would take nothing
+    // off, so the rest, break included, is the paragraph's last line (and not one of
+    // thousands of empty ones).
+    u.HTMLfastUnicodeOnLines(fx.wrapping(5), kBeh + u"<BR>\u067E", false);
+    EXPECT_EQ(hexUnits(fx.field->text()), hexUnits(kIsolatedBeh + u"\n\uFB56\n"));
+    EXPECT_EQ(fx.field->numLines(), 3);
+}
+
 TEST(LineBreaking, RichRunsKeepTheirFormatAcrossCuts) {
     FieldFixture fx;
     Unicode u;

@@ -1,0 +1,28 @@
+// The art file reader: any bytes as the text of a book's art file. The reader either gives
+// a document whose symbols all exist and place only known symbols, or refuses with a reason.
+#include <cstdint>
+#include <string>
+#include "FuzzSupport.h"
+#include "platform/art/ArtFile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    std::string error;
+    auto doc = rt::ArtFile::parse(text, &error);
+    if (!doc) {
+        if (error.empty()) fuzz::fail("a refused art file without a reason");
+        return 0;
+    }
+    if (!doc->library.find(doc->documentSymbol)) fuzz::fail("the document symbol is missing");
+    for (const auto& [name, sym] : doc->library.all()) {
+        if (!sym || sym->frames < 1) fuzz::fail("a symbol without frames");
+        for (const auto& c : sym->children) {
+            if (c.kind == rt::ChildDef::Instance && !doc->library.find(c.symbol))
+                fuzz::fail("an instance of an unknown symbol");
+            if (c.keys.empty() || c.from < 1 || c.to < c.from) fuzz::fail("a child with a bad frame span");
+            for (size_t k = 1; k < c.keys.size(); ++k)
+                if (c.keys[k].frame <= c.keys[k - 1].frame) fuzz::fail("keyframes that do not rise");
+        }
+    }
+    return 0;
+}
