@@ -77,12 +77,12 @@ void DisplayObject::setY(double v) {
     y_ = v;
 }
 void DisplayObject::setScaleX(double v) {
+    if (v != scaleX_) invalidate();
     scaleX_ = v;
-    invalidate();
 }
 void DisplayObject::setScaleY(double v) {
+    if (v != scaleY_) invalidate();
     scaleY_ = v;
-    invalidate();
 }
 void DisplayObject::setRotation(double deg) {
     // Kept within -180..180 as the content reads it back.
@@ -95,12 +95,12 @@ void DisplayObject::setRotation(double deg) {
     invalidate();
 }
 void DisplayObject::setAlpha(double v) {
+    if (v != alpha_) invalidate();
     alpha_ = v;
-    invalidate();
 }
 void DisplayObject::setVisible(bool v) {
+    if (v != visible_) invalidate();
     visible_ = v;
-    invalidate();
 }
 
 Matrix DisplayObject::localMatrix() const {
