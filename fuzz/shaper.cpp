@@ -1,6 +1,7 @@
-// The Persian shaper and its two line breakers, measured with the fixed-advance font. The
-// first byte chooses the operation, the second the field's width; the rest is any UTF-16
-// text (little-endian code units, unpaired surrogates included).
+// The Persian shaper and its two line breakers (and the older one-character-at-a-time
+// layout), measured with the fixed-advance font. The first byte chooses the operation, the
+// second the field's width; the rest is any UTF-16 text (little-endian code units, unpaired
+// surrogates included).
 #include <cstdint>
 #include <memory>
 #include "FuzzSupport.h"
@@ -53,6 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             (void)UnicodeStatic::convert(text, false, op & 16);
             (void)setting.shaper.HTMLUnicode(text);
             (void)setting.shaper.NumberChange(setting.shaper.numCorrection(shaped));
+            const bool color = op & 32, fontSize = op & 64, align = op & 128;
+            (void)setting.shaper.getPorp(text, color, fontSize, align, !(color || fontSize || align));
+            (void)setting.shaper.setPorp(text, shaped, color, fontSize, align, !(color || fontSize || align));
             break;
         }
         case 1: {
@@ -66,7 +70,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // The rich breaker hands the field only rich forms the field wrote itself, so no
         // text may make it throw.
         case 2: setting.shaper.HTMLfastUnicodeOnLines(field.get(), text, op & 4); break;
-        case 3: UnicodeStatic::htmlText(field.get(), text, false, op & 4, op & 8); break;
+        case 3:
+            // The older layout shapes every prefix of every line again: kept to short texts.
+            if (op & 32) {
+                if (text.size() <= 256) setting.shaper.UnicodeSet(field.get(), text, op & 8, op & 4);
+            } else {
+                UnicodeStatic::htmlText(field.get(), text, false, op & 4, op & 8);
+            }
+            break;
     }
     return 0;
 }
