@@ -1,5 +1,6 @@
 #include "platform/display/ArtBuilder.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include "platform/core/Runtime.h"
@@ -77,7 +78,10 @@ std::shared_ptr<BitmapData> ArtBuilder::artBitmap(const String& file) {
     auto path = Runtime::resolve(file);
     std::ifstream in(path, std::ios::binary);
     std::shared_ptr<BitmapData> bd;
-    if (!in) {
+    std::error_code ec;
+    // A folder opens as a stream but throws on the first read (an empty file name names the
+    // book folder itself).
+    if (!in || !std::filesystem::is_regular_file(path, ec)) {
         warn("cannot read art image " + path.string() + ": no such file or not readable");
     } else {
         std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

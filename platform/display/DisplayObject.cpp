@@ -50,6 +50,10 @@ DisplayObject::DisplayObject() {
 }
 
 DisplayObject::~DisplayObject() {
+    // A parent lets go of its children before they can go, so only an object whose own
+    // constructor threw after it joined its parent (an art instance attaches itself) is still
+    // listed there: take it out, or the parent would keep a destroyed child.
+    if (parent_) parent_->detachSilently(this);
     --g_live;
     auto& list = enterFrameList();
     for (auto it = list.begin(); it != list.end(); ++it)
