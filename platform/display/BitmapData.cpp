@@ -123,6 +123,15 @@ std::shared_ptr<BitmapData> decodeJpeg(const std::vector<unsigned char>& bytes, 
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&cinfo, TRUE);
+    // Checked before decompression starts: a progressive image gets buffers for all its
+    // coefficients there, so a few hundred bytes that claim a huge size would allocate
+    // gigabytes before the output size could be refused.
+    if (cinfo.image_width > kMaxSide || cinfo.image_height > kMaxSide ||
+        static_cast<long>(cinfo.image_width) * cinfo.image_height > kMaxPixels) {
+        jpeg_destroy_decompress(&cinfo);
+        *error = "image too large";
+        return nullptr;
+    }
     cinfo.out_color_space = JCS_RGB;
     jpeg_start_decompress(&cinfo);
     unsigned w = cinfo.output_width, h = cinfo.output_height;
