@@ -4,6 +4,14 @@
 
 namespace rt {
 
+namespace {
+template <typename T>
+void keepRecent(std::vector<T>& v, T item) {
+    if (v.size() == RecordingWebViewBackend::kKept) v.erase(v.begin());
+    v.push_back(std::move(item));
+}
+}  // namespace
+
 void RecordingWebViewBackend::attach(Stage* stage) {
     if (stage) {
         stage_ = stage->sharedFromThis();
@@ -16,17 +24,18 @@ Stage* RecordingWebViewBackend::stage() const { return static_cast<Stage*>(stage
 
 void RecordingWebViewBackend::setViewPort(const std::optional<Rectangle>& viewPort) {
     viewPort_ = viewPort;
-    viewPorts_.push_back(viewPort);
+    keepRecent(viewPorts_, viewPort);
 }
 
 void RecordingWebViewBackend::loadString(const String& text, const String& mimeType) {
     document_ = text;
     mimeType_ = mimeType;
-    documents_.push_back(text);
+    keepRecent(documents_, text);
+    ++loadCount_;
 }
 
 bool RecordingWebViewBackend::showing() const {
-    return stage() && !documents_.empty() && viewPort_ && !viewPort_->isEmpty();
+    return stage() && loadCount_ > 0 && viewPort_ && !viewPort_->isEmpty();
 }
 
 }  // namespace rt

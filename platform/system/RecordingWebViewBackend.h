@@ -1,6 +1,8 @@
 #pragma once
 // A web view that draws nothing and keeps what it was given: the last document, its MIME type,
 // the view port and the stage. The default backend, used by tests and headless runs.
+// A view lives as long as its page, which may be the whole run, so only the most recent loads
+// and view ports are kept: a long headless run must not grow with every page opened.
 #include <memory>
 #include <optional>
 #include <vector>
@@ -24,10 +26,13 @@ public:
     // Whether a real view would show anything now: attached, with a document loaded and a
     // view port that has an area.
     bool showing() const;
-    // Every document loaded, oldest first.
+    static constexpr size_t kKept = 16;
+    // The last kKept documents loaded, oldest first.
     const std::vector<String>& documents() const { return documents_; }
-    // Every view port set, oldest first (null entries included).
+    // The last kKept view ports set, oldest first (null entries included).
     const std::vector<std::optional<Rectangle>>& viewPorts() const { return viewPorts_; }
+    // How many documents were ever loaded.
+    size_t loadCount() const { return loadCount_; }
 
 private:
     std::weak_ptr<DisplayObject> stage_;
@@ -36,6 +41,7 @@ private:
     std::optional<Rectangle> viewPort_;
     std::vector<String> documents_;
     std::vector<std::optional<Rectangle>> viewPorts_;
+    size_t loadCount_ = 0;
 };
 
 }  // namespace rt

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <malloc.h>
 #include <random>
 #include <string>
 #include "BookRun.h"
@@ -56,9 +57,10 @@ TEST(Soak, RandomReaderActionsKeepTheInvariants) {
     for (long frame = 0; frame < frames; ++frame) {
         if (frame == 50000) rssWarm = residentKb();
         if (frame % 50000 == 0 && std::getenv("VOREL_SOAK_FRAMES"))
-            std::printf("frame %ld: %ld kB resident (%ld kB anonymous, %ld kB of files), %zu display objects\n",
+            std::printf("frame %ld: %ld kB resident (%ld kB anonymous, %ld kB of files), %zu kB heap in use, "
+                        "%zu display objects\n",
                         frame, residentKb(), statusKb("RssAnon:"), statusKb("RssFile:"),
-                        rt::DisplayObject::liveCount());
+                        (mallinfo2().uordblks + mallinfo2().hblkhd) / 1024, rt::DisplayObject::liveCount());
         int action = static_cast<int>(rng() % 100);
         if (dragging) {
             dx += std::uniform_real_distribution<double>(-20, 20)(rng);

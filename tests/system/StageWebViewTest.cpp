@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <memory>
+#include "platform/core/Number.h"
 #include "platform/display/Stage.h"
 #include "platform/player/Player.h"
 #include "platform/system/RecordingWebViewBackend.h"
@@ -56,6 +57,22 @@ TEST(StageWebView, NullOrEmptyViewPortShowsNothingAndKeepsTheDocument) {
     view.loadString(u"b", u"text/plain");
     EXPECT_EQ(rec.documents(), (std::vector<rt::String>{u"a", u"b"}));
     EXPECT_EQ(rec.mimeType(), u"text/plain");
+}
+
+TEST(StageWebView, RecordingKeepsOnlyTheMostRecentLoads) {
+    rt::StageWebView view;
+    auto& rec = recording(view);
+    const size_t loads = rt::RecordingWebViewBackend::kKept * 3 + 1;
+    for (size_t i = 0; i < loads; ++i) {
+        view.loadString(rt::numberToString(static_cast<double>(i)));
+        view.setViewPort(rt::Rectangle(0, 0, static_cast<double>(i + 1), 1));
+    }
+    EXPECT_EQ(rec.loadCount(), loads);
+    ASSERT_EQ(rec.documents().size(), rt::RecordingWebViewBackend::kKept);
+    EXPECT_EQ(rec.documents().front(), rt::numberToString(static_cast<double>(loads - rt::RecordingWebViewBackend::kKept)));
+    EXPECT_EQ(rec.documents().back(), rec.document());
+    ASSERT_EQ(rec.viewPorts().size(), rt::RecordingWebViewBackend::kKept);
+    EXPECT_EQ(rec.viewPorts().back()->width, static_cast<double>(loads));
 }
 
 TEST(StageWebView, LetsGoOfAStageThatIsGone) {
