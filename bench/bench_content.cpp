@@ -5,6 +5,7 @@
 // Each Contents benchmark reports `ratio` = its time per read / pugixml's time per read of
 // the same bytes, measured in the same run. Goal: at most 1.5.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -120,4 +121,17 @@ void BM_ContentsFromText(benchmark::State& state) {
 BENCHMARK(BM_PugixmlAlone)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_ContentsFromBytes)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_ContentsFromText)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // Each read builds and frees some 20 MB. Left to itself, glibc gives the top of the heap
+    // back to the system after a free or not depending on how the freed blocks happen to
+    // lie, and on a virtual machine the page faults of growing it again can cost more than
+    // the parse: small changes then swing the figures several-fold, for both reads. Fixed
+    // thresholds keep the heap, so the figures measure the reading.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

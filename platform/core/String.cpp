@@ -1,47 +1,325 @@
 #include "platform/core/String.h"
 
+#include <cstdint>
+#include <cstring>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace rt {
 
-String fromUtf8(std::string_view in) {
-    String out;
-    out.reserve(in.size());
-    size_t i = 0;
-    const size_t n = in.size();
-    auto cont = [&](size_t k) { return k < n && (static_cast<unsigned char>(in[k]) & 0xC0) == 0x80; };
-    while (i < n) {
-        unsigned char c = static_cast<unsigned char>(in[i]);
-        char32_t cp;
-        size_t len;
-        if (c < 0x80) {
-            cp = c;
-            len = 1;
-        } else if (c >= 0xC2 && c < 0xE0 && cont(i + 1)) {
-            cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(in[i + 1]) & 0x3Fu);
-            len = 2;
-        } else if (c >= 0xE0 && c < 0xF0 && cont(i + 1) && cont(i + 2)) {
-            cp = ((c & 0x0Fu) << 12) | ((static_cast<unsigned char>(in[i + 1]) & 0x3Fu) << 6) |
-                 (static_cast<unsigned char>(in[i + 2]) & 0x3Fu);
-            len = 3;
-            if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-        } else if (c >= 0xF0 && c < 0xF5 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
-            cp = ((c & 0x07u) << 18) | ((static_cast<unsigned char>(in[i + 1]) & 0x3Fu) << 12) |
-                 ((static_cast<unsigned char>(in[i + 2]) & 0x3Fu) << 6) |
-                 (static_cast<unsigned char>(in[i + 3]) & 0x3Fu);
-            len = 4;
-            if (cp < 0x10000 || cp > 0x10FFFF) cp = 0xFFFD;
+namespace {
+
+// One character of UTF-8 at `p` (p < end), its units written at `o`: U+FFFD and one byte
+// for anything that is not a whole, shortest, non-surrogate sequence of at most U+10FFFF.
+inline const unsigned char* decodeOne(const unsigned char* p, const unsigned char* end, char16_t*& o) {
+    auto cont = [&](const unsigned char* q) { return q < end && (*q & 0xC0) == 0x80; };
+    const unsigned c = *p;
+    if (c < 0x80) {
+        *o++ = static_cast<char16_t>(c);
+        return p + 1;
+    }
+    if (c >= 0xC2 && c < 0xE0 && cont(p + 1)) {
+        *o++ = static_cast<char16_t>(((c & 0x1Fu) << 6) | (p[1] & 0x3Fu));
+        return p + 2;
+    }
+    if (c >= 0xE0 && c < 0xF0 && cont(p + 1) && cont(p + 2)) {
+        char32_t cp = ((c & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+        if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+        *o++ = static_cast<char16_t>(cp);
+        return p + 3;
+    }
+    if (c >= 0xF0 && c < 0xF5 && cont(p + 1) && cont(p + 2) && cont(p + 3)) {
+        char32_t cp = ((c & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
+        if (cp < 0x10000 || cp > 0x10FFFF) {
+            *o++ = 0xFFFD;
         } else {
-            cp = 0xFFFD;
-            len = 1;
-        }
-        i += len;
-        if (cp >= 0x10000) {
             cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+            *o++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+            *o++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        }
+        return p + 4;
+    }
+    *o++ = 0xFFFD;
+    return p + 1;
+}
+
+// UTF-16 length of well-formed UTF-8: one unit per byte that is not a continuation byte, one
+// more per four-byte lead. Malformed text may need more.
+size_t utf16LengthScalar(const unsigned char* p, size_t n) {
+    size_t units = 0;
+    for (size_t i = 0; i < n; ++i) units += ((p[i] & 0xC0) != 0x80) + (p[i] >= 0xF0);
+    return units;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define RT_UTF8_SIMD 1
+
+// Most text here is Persian and ASCII: one- and two-byte sequences. Sixteen bytes of those
+// are decoded at once: every byte that starts a character gives one unit, computed from it
+// and the byte after it, and a table of shuffles packs the units of each half together.
+struct PackTable {
+    alignas(16) uint8_t shuffle[256][16];
+};
+
+constexpr PackTable makePackTable() {
+    PackTable t{};
+    for (int m = 0; m < 256; ++m) {
+        int k = 0;
+        for (int j = 0; j < 8; ++j)
+            if (m >> j & 1) {
+                t.shuffle[m][2 * k] = static_cast<uint8_t>(2 * j);
+                t.shuffle[m][2 * k + 1] = static_cast<uint8_t>(2 * j + 1);
+                ++k;
+            }
+        for (int b = 2 * k; b < 16; ++b) t.shuffle[m][b] = 0x80;
+    }
+    return t;
+}
+
+constexpr PackTable kPack = makePackTable();
+
+#define RT_SIMD_TARGET __attribute__((target("ssse3,sse4.1,popcnt")))
+
+bool haveSimd() {
+    static const bool ok = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1") &&
+                           __builtin_cpu_supports("popcnt");
+    return ok;
+}
+
+// Decodes the 16 bytes at p (reading p[16] too) when they hold only whole one- and two-byte
+// sequences, a last one allowed to end at p[16]. Writes up to 16 units at o (room needed for
+// all 16) and returns the bytes used, or 0 when the bytes need the general path.
+RT_SIMD_TARGET inline size_t decodeChunk(const unsigned char* p, char16_t*& o) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(x));
+    const unsigned cont = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(x, _mm_set1_epi8(char(0xC0))), _mm_set1_epi8(char(0x80)))));
+    const unsigned lead = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(x, _mm_set1_epi8(char(0xE0))), _mm_set1_epi8(char(0xC0)))));
+    const unsigned overlong = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(x, _mm_set1_epi8(char(0xFE))), _mm_set1_epi8(char(0xC0)))));
+    const unsigned last = (p[16] & 0xC0) == 0x80;
+    // Every byte is ASCII, a continuation or a two-byte lead; every lead is followed by a
+    // continuation and every continuation follows a lead.
+    if ((high != (cont | lead)) | (overlong != 0) | ((cont | last << 16) != lead << 1)) return 0;
+
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low5 = _mm_set1_epi16(0x1F), low6 = _mm_set1_epi16(0x3F), ascii = _mm_set1_epi16(0x80);
+    const __m128i xl = _mm_unpacklo_epi8(x, zero), xh = _mm_unpackhi_epi8(x, zero);
+    const __m128i yl = _mm_unpacklo_epi8(y, zero), yh = _mm_unpackhi_epi8(y, zero);
+    const __m128i twoL = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(xl, low5), 6), _mm_and_si128(yl, low6));
+    const __m128i twoH = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(xh, low5), 6), _mm_and_si128(yh, low6));
+    const __m128i vl = _mm_blendv_epi8(twoL, xl, _mm_cmplt_epi16(xl, ascii));
+    const __m128i vh = _mm_blendv_epi8(twoH, xh, _mm_cmplt_epi16(xh, ascii));
+    const unsigned keep = ~cont & 0xFFFF;
+    const unsigned kl = keep & 0xFF, kh = keep >> 8;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
+                     _mm_shuffle_epi8(vl, _mm_load_si128(reinterpret_cast<const __m128i*>(kPack.shuffle[kl]))));
+    o += _mm_popcnt_u32(kl);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
+                     _mm_shuffle_epi8(vh, _mm_load_si128(reinterpret_cast<const __m128i*>(kPack.shuffle[kh]))));
+    o += _mm_popcnt_u32(kh);
+    return 16 + last;
+}
+
+// Decodes chunks while there are 17 bytes to read and room for 16 units.
+RT_SIMD_TARGET const unsigned char* decodeChunks(const unsigned char* p, const unsigned char* end, char16_t*& o,
+                                                 const char16_t* oend) {
+    while (end - p >= 17 && oend - o >= 16) {
+        const size_t used = decodeChunk(p, o);
+        if (used == 0) break;
+        p += used;
+    }
+    return p;
+}
+
+constexpr size_t kShort = 64;
+
+// Decodes the last bytes (at most kShort) through a padded copy. The padding is NUL bytes,
+// one unit each, dropped again afterwards. Returns the units written to `out` (room for
+// kShort + 16 needed), or SIZE_MAX when the bytes need the general path.
+RT_SIMD_TARGET size_t decodeShort(const unsigned char* p, size_t n, char16_t* out) {
+    alignas(16) unsigned char padded[kShort + 32];
+    if (n) std::memcpy(padded, p, n);
+    std::memset(padded + n, 0, 17);
+    const unsigned char* q = padded;
+    char16_t* o = out;
+    while (q < padded + n) {
+        const size_t used = decodeChunk(q, o);
+        if (used == 0) return SIZE_MAX;
+        q += used;
+    }
+    return static_cast<size_t>(o - out) - static_cast<size_t>(q - (padded + n));
+}
+
+RT_SIMD_TARGET size_t utf16LengthSimd(const unsigned char* p, size_t n) {
+    size_t units = 0, i = 0;
+    const __m128i notCont = _mm_set1_epi8(-65), fourLead = _mm_set1_epi8(-17), zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const unsigned starts = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(x, notCont)));
+        const unsigned fours = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(x, fourLead), _mm_cmplt_epi8(x, zero))));
+        units += static_cast<size_t>(_mm_popcnt_u32(starts)) + static_cast<size_t>(_mm_popcnt_u32(fours));
+    }
+    return units + utf16LengthScalar(p + i, n - i);
+}
+
+// With AVX-512 the same is done 64 bytes at a time, and masked loads and stores take the
+// ends of the text as they are. A block that holds anything else is decoded up to that
+// character, which then takes the general path.
+#define RT_AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,bmi2,popcnt")))
+
+bool haveAvx512() {
+    static const bool ok = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                           __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2") &&
+                           __builtin_cpu_supports("popcnt");
+    return ok;
+}
+
+RT_AVX512_TARGET inline __mmask64 firstBytes(size_t n) {
+    return n >= 64 ? ~0ull : _bzhi_u64(~0ull, static_cast<unsigned>(n));
+}
+
+RT_AVX512_TARGET size_t utf16LengthAvx512(const unsigned char* p, size_t n) {
+    size_t units = 0;
+    const __m512i notCont = _mm512_set1_epi8(-65), fourLead = _mm512_set1_epi8(-17);
+    while (n > 0) {
+        const __mmask64 m = firstBytes(n);
+        const __m512i x = _mm512_maskz_loadu_epi8(m, p);
+        const __mmask64 starts = _mm512_mask_cmpgt_epi8_mask(m, x, notCont);
+        const __mmask64 fours = _mm512_mask_cmpgt_epi8_mask(m, x, fourLead) & _mm512_movepi8_mask(x);
+        units += static_cast<size_t>(_mm_popcnt_u64(starts) + _mm_popcnt_u64(fours));
+        const size_t step = n < 64 ? n : 64;
+        p += step;
+        n -= step;
+    }
+    return units;
+}
+
+// The units of the 32 bytes whose first is at x's lowest lane (zero-extended, in 16 bits),
+// each from its byte and the next one (y).
+RT_AVX512_TARGET inline __m512i twoByteUnits(__m256i x8, __m256i y8, __mmask32 lead) {
+    const __m512i x = _mm512_cvtepu8_epi16(x8), y = _mm512_cvtepu8_epi16(y8);
+    const __m512i two = _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(x, _mm512_set1_epi16(0x1F)), 6),
+                                        _mm512_and_si512(y, _mm512_set1_epi16(0x3F)));
+    return _mm512_mask_blend_epi16(lead, x, two);
+}
+
+RT_AVX512_TARGET String fromUtf8Avx512(const unsigned char* p, const unsigned char* end) {
+    String out(utf16LengthAvx512(p, static_cast<size_t>(end - p)), u'\0');
+    char16_t* o = out.data();
+    char16_t* oend = o + out.size();
+    // Only malformed text can run out of room: it may need a unit for each byte.
+    auto room = [&](size_t units) {
+        if (static_cast<size_t>(oend - o) >= units) return;
+        const size_t at = static_cast<size_t>(o - out.data());
+        out.resize(at + units + static_cast<size_t>(end - p));
+        o = out.data() + at;
+        oend = out.data() + out.size();
+    };
+    const __m512i c0 = _mm512_set1_epi8(char(0xC0)), e0 = _mm512_set1_epi8(char(0xE0)),
+                  fe = _mm512_set1_epi8(char(0xFE)), c80 = _mm512_set1_epi8(char(0x80));
+    while (p < end) {
+        const size_t n = static_cast<size_t>(end - p);
+        const __m512i x = _mm512_maskz_loadu_epi8(firstBytes(n), p);
+        const __m512i y = _mm512_maskz_loadu_epi8(firstBytes(n - 1), p + 1);
+        const uint64_t cont = _mm512_cmpeq_epi8_mask(_mm512_and_si512(x, c0), c80);
+        const uint64_t lead = _mm512_cmpeq_epi8_mask(_mm512_and_si512(x, e0), c0);
+        const uint64_t overlong = _mm512_cmpeq_epi8_mask(_mm512_and_si512(x, fe), c0);
+        const uint64_t high = _mm512_movepi8_mask(x);
+        const uint64_t last = n > 64 && (p[64] & 0xC0) == 0x80;
+        // Faults: a byte that is neither ASCII, a continuation nor a two-byte lead; a lead
+        // without its continuation or a continuation without its lead.
+        const uint64_t fault = (high & ~(cont | lead)) | overlong | (cont ^ (lead << 1));
+        size_t used;
+        bool whole = false;
+        if (fault == 0 && (lead >> 63) == last) {
+            used = (n < 64 ? n : 64) + last;
+            whole = true;
         } else {
-            out.push_back(static_cast<char16_t>(cp));
+            // Up to the fault, less a lead whose continuation is missing.
+            used = fault ? _tzcnt_u64(fault) : 64;
+            if (used > 0 && (lead >> (used - 1) & 1)) --used;
+        }
+        const uint64_t keep = ~cont & _bzhi_u64(~0ull, static_cast<unsigned>(used));
+        const uint32_t keepLow = static_cast<uint32_t>(keep), keepHigh = static_cast<uint32_t>(keep >> 32);
+        const unsigned low = static_cast<unsigned>(_mm_popcnt_u32(keepLow));
+        const unsigned highCount = static_cast<unsigned>(_mm_popcnt_u32(keepHigh));
+        room(low + highCount);
+        const __m512i unitsLow = twoByteUnits(_mm512_maskz_extracti64x4_epi64(0xFF, x, 0), _mm512_maskz_extracti64x4_epi64(0xFF, y, 0),
+                                              static_cast<__mmask32>(lead));
+        _mm512_mask_storeu_epi16(o, _bzhi_u32(~0u, low), _mm512_maskz_compress_epi16(keepLow, unitsLow));
+        o += low;
+        if (keepHigh) {
+            const __m512i unitsHigh = twoByteUnits(_mm512_maskz_extracti64x4_epi64(0xFF, x, 1), _mm512_maskz_extracti64x4_epi64(0xFF, y, 1),
+                                                   static_cast<__mmask32>(lead >> 32));
+            _mm512_mask_storeu_epi16(o, _bzhi_u32(~0u, highCount), _mm512_maskz_compress_epi16(keepHigh, unitsHigh));
+            o += highCount;
+        }
+        p += used;
+        if (!whole && p < end) {
+            room(2);
+            p = decodeOne(p, end, o);
         }
     }
+    out.resize(static_cast<size_t>(o - out.data()));
+    return out;
+}
+#endif
+
+}  // namespace
+
+String fromUtf8(std::string_view in) {
+    const auto* p = reinterpret_cast<const unsigned char*>(in.data());
+    const auto* end = p + in.size();
+#ifdef RT_UTF8_SIMD
+    if (haveAvx512()) return fromUtf8Avx512(p, end);
+    const bool simd = haveSimd();
+    if (simd && in.size() <= kShort) {
+        char16_t units[kShort + 16];
+        const size_t n = decodeShort(p, in.size(), units);
+        if (n != SIZE_MAX) return String(units, n);
+    }
+    String out(simd ? utf16LengthSimd(p, in.size()) : utf16LengthScalar(p, in.size()), u'\0');
+#else
+    String out(utf16LengthScalar(p, in.size()), u'\0');
+#endif
+    char16_t* o = out.data();
+    char16_t* oend = o + out.size();
+    while (p < end) {
+#ifdef RT_UTF8_SIMD
+        if (simd) {
+            p = decodeChunks(p, end, o, oend);
+            if (p == end) break;
+            const size_t rest = static_cast<size_t>(end - p);
+            if (rest <= kShort) {
+                char16_t units[kShort + 16];
+                const size_t n = decodeShort(p, rest, units);
+                if (n != SIZE_MAX && n <= static_cast<size_t>(oend - o)) {
+                    std::memcpy(o, units, n * sizeof(char16_t));
+                    o += n;
+                    break;
+                }
+            }
+        }
+#endif
+        // The general path for a stretch, then back to the fast one.
+        const unsigned char* stop = end - p > 16 ? p + 16 : end;
+        while (p < stop) {
+            // Only malformed text can run out of room: it may need a unit for each byte.
+            if (oend - o < 2) {
+                const size_t at = static_cast<size_t>(o - out.data());
+                out.resize(at + 2 + static_cast<size_t>(end - p));
+                o = out.data() + at;
+                oend = out.data() + out.size();
+            }
+            p = decodeOne(p, end, o);
+        }
+    }
+    out.resize(static_cast<size_t>(o - out.data()));
     return out;
 }
 
