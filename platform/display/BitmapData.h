@@ -1,13 +1,70 @@
 #pragma once
 // Pixels in premultiplied ARGB32 (native-endian 32-bit words), as the renderer draws them.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 #include "platform/geom/Geom.h"
 
 namespace rt {
 
 class DisplayObject;
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VOREL_PIXELS_ON_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+#define VOREL_PIXELS_ON_HEAP 1
+#endif
+#endif
+
+// Where pixel buffers live. The first touch of each page of new memory costs a kernel fault (on
+// some virtual machines ~15 us a page, so the 50 text snapshots of a long menu, 8 MB, took tens
+// of milliseconds in the frame that made them). Large buffers therefore come from memory the
+// process keeps: freed ones are handed out again instead of going back to the system, new memory
+// comes in runs advised for huge pages (one fault per run where the kernel has them), and
+// prepare() maps memory ahead of need. Small buffers come from the heap. Thread-safe (images are
+// decoded on a worker thread).
+namespace pixel_memory {
+#ifdef VOREL_PIXELS_ON_HEAP
+// Sanitizer builds keep every buffer on the heap, where overruns are caught; prepare() does
+// nothing there.
+inline constexpr bool kPooled = false;
+#else
+inline constexpr bool kPooled = true;
+#endif
+void* take(size_t bytes);
+void give(void* p, size_t bytes) noexcept;
+// Maps and touches one more run of memory for large buffers (2 MB) if fewer than `bytes` are
+// free; returns whether more runs are needed to get there. Meant for a frame with time to spare.
+bool prepare(size_t bytes);
+struct Stats {
+    size_t held = 0;       // bytes the pool has from the system (own mappings of huge buffers aside)
+    size_t free = 0;       // of those, bytes not in use
+    size_t takenCold = 0;  // bytes mapped at the moment a buffer asked for them
+};
+Stats stats();
+}  // namespace pixel_memory
+
+template <class T>
+struct PixelAllocator {
+    using value_type = T;
+    PixelAllocator() = default;
+    template <class U>
+    PixelAllocator(const PixelAllocator<U>&) noexcept {}
+    T* allocate(size_t n) { return static_cast<T*>(pixel_memory::take(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) noexcept { pixel_memory::give(p, n * sizeof(T)); }
+    // Growing leaves pixels unset: the bitmap fills them itself, in one pass.
+    template <class U>
+    void construct(U*) noexcept {}
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    friend bool operator==(const PixelAllocator&, const PixelAllocator&) { return true; }
+};
 
 class BitmapData {
 public:
@@ -36,7 +93,7 @@ public:
 private:
     int width_, height_;
     bool transparent_;
-    std::vector<uint32_t> pixels_;
+    std::vector<uint32_t, PixelAllocator<uint32_t>> pixels_;
 };
 
 // Decodes PNG or JPEG bytes (by signature); null with a reason on failure.
