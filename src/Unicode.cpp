@@ -95,8 +95,7 @@ char16_t formAt(const rt::String& value, int at) {
 }  // namespace
 
 void Unicode::LetterTable::set(char16_t key, const rt::String& value) {
-    if (slot.empty()) slot.assign(0x10000, -1);
-    int16_t& s = slot[key];
+    int16_t& s = slot.at(key);
     if (s >= 0) {
         values[static_cast<size_t>(s)] = value;
         return;
@@ -107,8 +106,7 @@ void Unicode::LetterTable::set(char16_t key, const rt::String& value) {
 }
 
 const rt::String* Unicode::LetterTable::find(char16_t key) const {
-    if (slot.empty()) return nullptr;
-    const int16_t s = slot[key];
+    const int16_t s = slot.get(key);
     return s < 0 ? nullptr : &values[static_cast<size_t>(s)];
 }
 
@@ -120,8 +118,6 @@ Unicode::Unicode(bool numCorrection) {
     // Below the left-to-right limit, yet part of the right-to-left flow.
     estesna = u"-[]\u00BB\u00AB)(\"/\\:";
     splitters = {u",", u".", u" ", u"-", u":"};
-    helperObject.assign(0x10000, kUnknown);
-    typeHirostic.assign(0x10000, kUnknown);
 
     for (const LetterForms& l : kLetters) {
         // Positions 1, 3 and 5 are fillers that nothing reads.
@@ -170,7 +166,7 @@ uint8_t Unicode::typeFromTable(const rt::String* founded) const {
 }
 
 uint8_t Unicode::typeOfUnit(char16_t c) {
-    int8_t& cached = typeHirostic[c];
+    int8_t& cached = typeHirostic.at(c);
     if (cached == kUnknown) {
         const rt::String* v = MESlistChr.find(c);
         cached = static_cast<int8_t>(typeFromTable(v && !v->empty() ? v : nullptr));
@@ -195,7 +191,7 @@ rt::String Unicode::typeToString(uint8_t type) {
 rt::String Unicode::MESfindeType(const rt::String& ch) { return typeToString(typeOfText(ch)); }
 
 bool Unicode::isEnglishUnit(char16_t c) {
-    int8_t& cached = helperObject[c];
+    int8_t& cached = helperObject.at(c);
     if (cached == kUnknown) {
         ++tableReads_;
         const bool key = lookUp(rt::String(1, c)) != nullptr;

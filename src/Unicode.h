@@ -2,7 +2,10 @@
 // The Persian shaper: a letter table with the four contextual forms of every supported
 // Persian and Arabic letter, and the operations that turn logical-order text into
 // visual-order presentation forms for text fields that neither join nor reorder.
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <random>
 #include <unordered_map>
@@ -90,10 +93,33 @@ private:
     static constexpr uint8_t kTransparent = 4;
     static constexpr int8_t kUnknown = -1;
 
+    // One entry per UTF-16 code unit, in pages of 256 made on first write: a book's texts touch
+    // a few pages (Latin, Arabic, the presentation forms), so a new shaper fills a few hundred
+    // bytes instead of 64K entries per table.
+    template <class T, T kAbsent>
+    class UnitTable {
+    public:
+        T get(char16_t c) const {
+            const auto& page = pages_[c >> 8];
+            return page ? page[c & 0xFF] : kAbsent;
+        }
+        T& at(char16_t c) {
+            auto& page = pages_[c >> 8];
+            if (!page) {
+                page = std::make_unique<T[]>(256);
+                std::fill_n(page.get(), 256, kAbsent);
+            }
+            return page[c & 0xFF];
+        }
+
+    private:
+        std::array<std::unique_ptr<T[]>, 256> pages_;
+    };
+
     // The letter table: every key is one UTF-16 code unit, so a dense index makes each
-    // look-up one array read. Keys of any other length are simply absent.
+    // look-up two array reads. Keys of any other length are simply absent.
     struct LetterTable {
-        std::vector<int16_t> slot;          // code unit -> index into values, or -1
+        UnitTable<int16_t, -1> slot;        // code unit -> index into values, or -1
         std::vector<rt::String> values;
         std::vector<char16_t> keys;         // in the order they were first written
         void set(char16_t key, const rt::String& value);
@@ -120,9 +146,9 @@ private:
     LetterTable MESlistChr;
     // The two classification caches, each in two parts: one entry per code unit for single
     // characters, and a map for every other text (a surrogate pair, the empty text).
-    std::vector<int8_t> helperObject;
+    UnitTable<int8_t, kUnknown> helperObject;
     std::unordered_map<rt::String, bool> helperObjectTexts;
-    std::vector<int8_t> typeHirostic;
+    UnitTable<int8_t, kUnknown> typeHirostic;
     std::unordered_map<rt::String, uint8_t> typeHirosticTexts;
     std::mt19937 random_{std::random_device{}()};
     // How often the letter table was consulted by a classification (tests read it).
