@@ -18,7 +18,9 @@
 //   load_to_ready_ms the work of the ticks after that one up to the one that sets the system bar
 //                    up; the intro's own length in virtual time is not counted, only the time
 //                    the ticks take (virtual_ms_after_load and ticks_after_load say how much
-//                    virtual time and how many ticks that was);
+//                    virtual time and how many ticks that was). It includes what the book gets
+//                    ready for its first page over the intro's frames (TextPutter::prepare: the
+//                    fonts in one frame, then snapshot memory 2 MB a frame);
 //   load_to_shown_ms the same up to the tick where the bar has faded fully in.
 // Arg 0 counts the ticks alone; arg 1 also draws every frame that changed after its tick into
 // a kept 1024x768 image, as a host does, and counts the drawing as work.
@@ -27,6 +29,7 @@
 // content file written here with a menu page of 50 rows). Each iteration asks for the menu
 // page, ticks until the page area builds its body, and reports only the tick that built it
 // (goal < 16 ms); then asks for a text page so that the next iteration switches again.
+// first_ms is the first of them, the process's first page of text snapshots.
 //
 // BM_PeakMemory: a child runs the bundled book, asks for every page of its content in turn
 // (through app::events::PageEvent) and waits for each to be shown; the counter is the child's

@@ -1,15 +1,34 @@
 #include "TextPutter.h"
 
+#include <memory>
 #include "UnicodeStatic.h"
 #include "platform/core/Errors.h"
+#include "platform/core/Runtime.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/Create.h"
 #include "platform/display/DisplayObjectContainer.h"
+#include "platform/text/FreeTypeFontProvider.h"
 #include "platform/text/TextField.h"
 
 const rt::String TextPutter::mustRemove = u"removeThis";
 double TextPutter::defaultResolution = 2;
+
+void TextPutter::prepare(size_t snapshotBytes) {
+    auto frame = std::make_shared<int>(0);
+    auto hook = std::make_shared<int>(0);
+    *hook = rt::Runtime::addTickHook([frame, hook, snapshotBytes](double) {
+        switch ((*frame)++) {
+            case 0:
+                return;  // the first frame shows without waiting for any of this
+            case 1:
+                rt::FreeTypeFontProvider::shared();
+                return;
+            default:
+                if (!rt::pixel_memory::prepare(snapshotBytes)) rt::Runtime::removeTickHook(*hook);
+        }
+    });
+}
 
 double TextPutter::resolution(double captureResolution) {
     return captureResolution <= 0 ? defaultResolution : captureResolution;

@@ -2,6 +2,7 @@
 // Puts a text into a text field of the art, shaped for Persian when asked, fits the field to
 // it, and can replace the field on screen by a bitmap snapshot named "removeThis" in the
 // field's parent (the next placement into a field of that parent removes it first).
+#include <cstddef>
 #include "platform/core/String.h"
 
 namespace rt {
@@ -14,6 +15,12 @@ public:
 
     // The capture resolution used when a caller passes 0 or less.
     static double defaultResolution;
+
+    // Spreads over the frames after the first one what the first placements would otherwise do
+    // in the frame that asks for them: the installed fonts are opened (one frame), then memory
+    // for snapshots is made ready, at least snapshotBytes, 2 MB a frame (a 50-row menu page
+    // takes about 8 MB). Needs a running player; returns at once.
+    static void prepare(size_t snapshotBytes = 16u << 20);
 
     // One line, no wrapping; a text too wide for the field is scaled down to fit its width
     // and centred vertically in its height.

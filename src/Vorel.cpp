@@ -2,6 +2,7 @@
 
 #include <limits>
 #include "Obj.h"
+#include "TextPutter.h"
 #include "app/MainAnim.h"
 #include "app/events/AppEvents.h"
 #include "app/events/PageEvent.h"
@@ -37,6 +38,8 @@ using contents::Contents;
 using soundPlayer::SoundPlayer;
 
 Vorel::Vorel() : rt::Sprite(u"Vorel") {
+    // Fonts and snapshot memory get ready while the intro plays, not in the first page's frame.
+    TextPutter::prepare();
     myAsCSS::MyAsCSS::beginCSSWorks(stage(), 1400, 768, -1, -1);
     myAsCSS::MyAsCSS::managePlace(u"main_title_css", true, false);
     myAsCSS::MyAsCSS::managePlace(u"page_manager_css", true, false);

@@ -86,7 +86,13 @@ FreeTypeFontProvider::~FreeTypeFontProvider() {
 const std::shared_ptr<FreeTypeFontProvider>& FreeTypeFontProvider::shared() {
     // Released at exit, after everything that draws: fontconfig's configuration keeps memory
     // that only its own clean-up finds.
-    static const std::shared_ptr<FreeTypeFontProvider> p = std::make_shared<FreeTypeFontProvider>();
+    static const std::shared_ptr<FreeTypeFontProvider> p = [] {
+        auto made = std::make_shared<FreeTypeFontProvider>();
+        // Nearly every field asks for the default family first: whoever opens the fonts ahead
+        // of need opens that too.
+        made->face(CharFormat::defaultFamily(), false, false);
+        return made;
+    }();
     return p;
 }
 
