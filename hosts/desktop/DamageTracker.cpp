@@ -15,22 +15,33 @@ namespace desktop {
 
 namespace {
 
+// A running fingerprint, a 64-bit word at a time (every frame hashes every shape of the stage, so
+// this must be quick; telling changed from unchanged is all it is for).
 struct Hash {
     uint64_t h = 1469598103934665603ull;
-    void bytes(const void* p, size_t n) {
-        auto* c = static_cast<const unsigned char*>(p);
-        for (size_t i = 0; i < n; ++i) {
-            h ^= c[i];
-            h *= 1099511628211ull;
-        }
+    void word(uint64_t v) {
+        h = (h ^ v) * 0x100000001b3ull;
+        h ^= h >> 29;
     }
     template <class T>
     void value(const T& v) {
-        bytes(&v, sizeof v);
+        static_assert(sizeof(T) <= sizeof(uint64_t));
+        uint64_t w = 0;
+        std::memcpy(&w, &v, sizeof v);
+        word(w);
     }
     void text(const rt::String& s) {
         value(s.size());
-        bytes(s.data(), s.size() * sizeof(char16_t));
+        const char16_t* p = s.data();
+        size_t n = s.size(), i = 0;
+        for (; i + 4 <= n; i += 4) {
+            uint64_t w;
+            std::memcpy(&w, p + i, sizeof w);
+            word(w);
+        }
+        uint64_t rest = 0;
+        std::memcpy(&rest, p + i, (n - i) * sizeof(char16_t));
+        word(rest);
     }
 };
 
@@ -224,17 +235,28 @@ void DamageTracker::merge(std::vector<rt::Rectangle>& areas) {
     };
     areas.erase(std::remove_if(areas.begin(), areas.end(), [](const rt::Rectangle& r) { return r.isEmpty(); }),
                 areas.end());
-    // A rectangle around two may cover this much more than the two together.
-    constexpr double kSlack = 1.25;
+    // What each rectangle really has to show (the areas that went into it), so that a chain of
+    // joins cannot grow one rectangle far past what changed.
+    std::vector<double> needed;
+    needed.reserve(areas.size());
+    for (const rt::Rectangle& r : areas) needed.push_back(area(r));
+    // A rectangle around two may draw this much more than the two: a quarter more, and never more
+    // pixels than a pass of their own costs (a big page card and a cloud above it stay apart).
+    constexpr double kSlack = 0.25;
+    constexpr double kMaxExtra = 16384;
     bool joined = true;
     while (joined) {
         joined = false;
         for (size_t i = 0; i < areas.size() && !joined; ++i) {
             for (size_t j = i + 1; j < areas.size(); ++j) {
                 rt::Rectangle u = bound(areas[i], areas[j]);
-                if (area(u) <= (area(areas[i]) + area(areas[j])) * kSlack) {
+                double both = needed[i] + needed[j] - area(intersect(areas[i], areas[j]));
+                both = std::min(both, area(u));
+                if (area(u) - both <= std::min(kSlack * both, kMaxExtra)) {
                     areas[i] = u;
+                    needed[i] = both;
                     areas.erase(areas.begin() + static_cast<long>(j));
+                    needed.erase(needed.begin() + static_cast<long>(j));
                     joined = true;
                     break;
                 }

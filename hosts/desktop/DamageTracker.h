@@ -36,7 +36,8 @@ public:
 
     // Joins areas that overlap or lie so close that one rectangle around both costs little more
     // than the two (an object that moved a little: its old and new place), so that each drawn
-    // rectangle stays small and there are few of them.
+    // rectangle stays small and there are few of them. However many are joined, a rectangle
+    // draws at most a little more than the areas that went into it.
     static void merge(std::vector<rt::Rectangle>& areas);
 
 private:

@@ -13,7 +13,6 @@
 #include "platform/display/Stage.h"
 #include "platform/events/KeyboardEvent.h"
 #include "platform/player/Player.h"
-#include "platform/render/Renderer.h"
 #include "platform/system/Keyboard.h"
 #include "platform/system/NativeApplication.h"
 #include "platform/system/StageWebView.h"
@@ -22,13 +21,6 @@ namespace desktop {
 
 namespace {
 double nowMs() { return static_cast<double>(g_get_monotonic_time()) / 1000.0; }
-
-// Pixels around a changed area that are drawn again (anti-aliased edges reach past bounds).
-constexpr int kDamageMargin = 2;
-// A whole picture at least this often while things change.
-constexpr double kFullRedrawEveryMs = 5000;
-// More changed rectangles than this are drawn in one pass.
-constexpr size_t kMaxSeparateAreas = 12;
 
 // The key codes the content may compare with (the desktop runtime's numbering).
 uint32_t keyCodeOf(guint keyval) {
@@ -166,7 +158,6 @@ DesktopWindow::~DesktopWindow() {
     player_.setRenderCallback(nullptr);
     if (player_.stage().nativeWindow() == &nativeWindow_) player_.stage().setNativeWindow(nullptr);
     watch_.setToView(nullptr);
-    if (picture_) cairo_surface_destroy(picture_);
     if (loop_) g_main_loop_unref(loop_);
 }
 
@@ -294,90 +285,28 @@ double DesktopWindow::webZoom() const {
 
 bool DesktopWindow::ensurePicture() {
     if (!area_) return false;
-    int sf = std::max(1, gtk_widget_get_scale_factor(area_));
-    int w = gtk_widget_get_allocated_width(area_), h = gtk_widget_get_allocated_height(area_);
-    if (w <= 0 || h <= 0) return false;
-    if (!picture_ || pictureScale_ != sf || cairo_image_surface_get_width(picture_) != w * sf ||
-        cairo_image_surface_get_height(picture_) != h * sf) {
-        if (picture_) cairo_surface_destroy(picture_);
-        picture_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w * sf, h * sf);
-        // Drawn in logical pixels; the device scale makes it sharp at the monitor's density.
-        cairo_surface_set_device_scale(picture_, sf, sf);
-        pictureScale_ = sf;
-        needFull_ = true;
-    }
-    return true;
-}
-
-void DesktopWindow::paint(const cairo_region_t* region) {
-    cairo_t* cr = cairo_create(picture_);
-    if (region) {
-        gdk_cairo_region(cr, region);
-        cairo_clip(cr);
-    }
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_paint(cr);
-    ViewMapping m = mapping();
-    rt::Rectangle screen = m.screenRect();
-    cairo_rectangle(cr, screen.x, screen.y, screen.width, screen.height);
-    cairo_clip(cr);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    rt::render::draw(cr, player_.stage(), m.matrix());
-    cairo_destroy(cr);
-    cairo_surface_flush(picture_);
+    return picture_.ensure(gtk_widget_get_allocated_width(area_), gtk_widget_get_allocated_height(area_),
+                           gtk_widget_get_scale_factor(area_));
 }
 
 void DesktopWindow::renderFrame() {
     if (!ensurePicture()) return;
     double t0 = nowMs();
-    DamageTracker::Damage d = damage_.update(player_.stage());
-    // Now and then everything, in case a change escaped the tracker.
-    if (needFull_ || d.everything || t0 - lastFullMs_ > kFullRedrawEveryMs) {
-        paint(nullptr);
-        needFull_ = false;
-        lastFullMs_ = t0;
+    WindowPicture::Drawn d = picture_.update(player_.stage(), mapping(), t0);
+    if (d.all) {
         gtk_widget_queue_draw(area_);
         drawMs_ = nowMs() - t0;
         drawnWhat_ = " all";
         return;
     }
     if (d.none()) return;
-    ViewMapping m = mapping();
-    int w = gtk_widget_get_allocated_width(area_), h = gtk_widget_get_allocated_height(area_);
-    std::vector<rt::Rectangle> rects;
-    for (const rt::Rectangle& r : d.areas) {
-        rt::Rectangle a = m.toArea(r);
-        // Whole pixels around it, with room for anti-aliased edges.
-        double x0 = std::max(0.0, std::floor(a.x) - kDamageMargin);
-        double y0 = std::max(0.0, std::floor(a.y) - kDamageMargin);
-        double x1 = std::min<double>(w, std::ceil(a.right()) + kDamageMargin);
-        double y1 = std::min<double>(h, std::ceil(a.bottom()) + kDamageMargin);
-        if (x1 > x0 && y1 > y0) rects.emplace_back(x0, y0, x1 - x0, y1 - y0);
-    }
-    DamageTracker::merge(rects);
-    if (rects.empty()) return;
-    // Each rectangle on its own, so that the renderer passes over what lies outside it; many
-    // scattered ones at once.
-    cairo_region_t* all = cairo_region_create();
-    bool separately = rects.size() <= kMaxSeparateAreas;
-    for (const rt::Rectangle& r : rects) {
-        cairo_rectangle_int_t ri{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.width),
-                                 static_cast<int>(r.height)};
-        cairo_region_union_rectangle(all, &ri);
-        if (separately) {
-            cairo_region_t* one = cairo_region_create_rectangle(&ri);
-            paint(one);
-            cairo_region_destroy(one);
-        }
-    }
-    if (!separately) paint(all);
+    cairo_region_t* all = cairo_region_create_rectangles(d.areas.data(), static_cast<int>(d.areas.size()));
     gtk_widget_queue_draw_region(area_, all);
     drawMs_ = nowMs() - t0;
     if (frameLog_) {
         cairo_rectangle_int_t ext;
         cairo_region_get_extents(all, &ext);
-        drawnWhat_ = " part " + std::to_string(rects.size()) + " within " + std::to_string(ext.width) + "x" +
+        drawnWhat_ = " part " + std::to_string(d.areas.size()) + " within " + std::to_string(ext.width) + "x" +
                      std::to_string(ext.height);
     }
     cairo_region_destroy(all);
@@ -386,15 +315,10 @@ void DesktopWindow::renderFrame() {
 gboolean DesktopWindow::onDraw(GtkWidget*, cairo_t* cr, gpointer self) {
     auto* w = static_cast<DesktopWindow*>(self);
     if (!w->ensurePicture()) return TRUE;
-    if (w->needFull_) {
-        w->damage_.update(w->player_.stage());
-        w->paint(nullptr);
-        w->needFull_ = false;
-        w->lastFullMs_ = nowMs();
-    }
+    if (w->picture_.needsFull()) w->picture_.update(w->player_.stage(), w->mapping(), nowMs());
     double t0 = nowMs();
     cairo_save(cr);
-    cairo_set_source_surface(cr, w->picture_, 0, 0);
+    cairo_set_source_surface(cr, w->picture_.surface(), 0, 0);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);
     cairo_restore(cr);
@@ -404,7 +328,7 @@ gboolean DesktopWindow::onDraw(GtkWidget*, cairo_t* cr, gpointer self) {
 
 void DesktopWindow::onSizeAllocate(GtkWidget*, GdkRectangle* alloc, gpointer self) {
     auto* w = static_cast<DesktopWindow*>(self);
-    w->needFull_ = true;
+    w->picture_.invalidate();
     if (alloc->width != w->noticedWidth_ || alloc->height != w->noticedHeight_) {
         w->noticedWidth_ = alloc->width;
         w->noticedHeight_ = alloc->height;
@@ -423,7 +347,7 @@ void DesktopWindow::onSizeAllocate(GtkWidget*, GdkRectangle* alloc, gpointer sel
 
 void DesktopWindow::onScaleFactor(GObject*, GParamSpec*, gpointer self) {
     auto* w = static_cast<DesktopWindow*>(self);
-    w->needFull_ = true;
+    w->picture_.invalidate();
     if (w->area_) gtk_widget_queue_draw(w->area_);
 }
 

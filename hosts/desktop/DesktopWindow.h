@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 #include "hosts/ViewMapping.h"
-#include "hosts/desktop/DamageTracker.h"
+#include "hosts/desktop/WindowPicture.h"
 #include "platform/core/Trackable.h"
 #include "platform/events/Event.h"
 #include "platform/system/DeviceProfile.h"
@@ -67,7 +67,6 @@ private:
     // Brings the picture up to date with the stage: only the changed areas, or all of it.
     void renderFrame();
     bool ensurePicture();
-    void paint(const cairo_region_t* region);
     void layoutChanged();
     void setActive(bool active);
     void sendKey(const rt::String& type, uint32_t keyCode, uint32_t charCode, bool back);
@@ -107,11 +106,7 @@ private:
     bool ranTick_ = false;
 
     // The stage as last drawn, at the monitor's pixel density; exposes paint from it.
-    cairo_surface_t* picture_ = nullptr;
-    int pictureScale_ = 1;
-    bool needFull_ = true;
-    double lastFullMs_ = 0;
-    DamageTracker damage_;
+    WindowPicture picture_;
 
     int noticedWidth_ = -1, noticedHeight_ = -1;
     bool pressed_ = false;

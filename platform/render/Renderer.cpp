@@ -4,6 +4,7 @@
 #include <cairo.h>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <vector>
 #include "platform/display/Bitmap.h"
@@ -94,41 +95,339 @@ void shapePath(cairo_t* cr, const GraphicsShape& s) {
     }
 }
 
+// An axis-aligned area in device pixels.
+struct Box {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return !(x0 < x1 && y0 < y1); }
+    static Box of(const Rectangle& r) { return Box{r.x, r.y, r.right(), r.bottom()}; }
+    void add(const Box& b) {
+        x0 = std::min(x0, b.x0);
+        y0 = std::min(y0, b.y0);
+        x1 = std::max(x1, b.x1);
+        y1 = std::max(y1, b.y1);
+    }
+};
+
+// Bitmaps stretched over a large area (a small gradient drawn as the whole sky) cost a filtered
+// lookup for every pixel they reach each time they are drawn, though they look the same from one
+// frame to the next. A bitmap drawn the same way again is kept as drawn, on a picture with the
+// target's own pixel grid (the same origin and device transform, so cairo samples at the very
+// same places and the kept pixels are the ones it would draw), and later drawings copy from it.
+// What is kept is checked against the bitmap's pixels at every use.
+class StretchCache {
+public:
+    ~StretchCache() {
+        for (Entry& e : entries_) cairo_surface_destroy(e.drawn);
+    }
+
+    // Counts draws; kept drawings not used for a while are let go.
+    void nextDraw() {
+        ++clock_;
+        for (size_t i = 0; i < entries_.size();) {
+            if (clock_ - entries_[i].used > kIdleDraws) {
+                cairo_surface_destroy(entries_[i].drawn);
+                entries_.erase(entries_.begin() + static_cast<long>(i));
+            } else {
+                ++i;
+            }
+        }
+    }
+
+    // Draws d through the context's current matrix from a kept drawing; false when there is none
+    // to use (the caller draws it itself).
+    bool draw(cairo_t* cr, const BitmapData& d, cairo_filter_t filter) {
+        cairo_surface_t* target = cairo_get_target(cr);
+        // Inside a group the pixel grid moves with the group's extents.
+        if (cairo_get_group_target(cr) != target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE)
+            return false;
+        long pixels = static_cast<long>(d.width()) * d.height();
+        if (pixels > kMaxSourcePixels) return false;
+        Key k;
+        k.data = &d;
+        k.width = d.width();
+        k.height = d.height();
+        cairo_get_matrix(cr, &k.matrix);
+        k.filter = filter;
+        k.targetWidth = cairo_image_surface_get_width(target);
+        k.targetHeight = cairo_image_surface_get_height(target);
+        cairo_surface_get_device_scale(target, &k.scaleX, &k.scaleY);
+        cairo_surface_get_device_offset(target, &k.offsetX, &k.offsetY);
+        // Only what is spread over many more pixels than it has is worth keeping.
+        Box area = deviceArea(k);
+        if (area.empty() || (area.x1 - area.x0) * (area.y1 - area.y0) < kMinStretch * static_cast<double>(pixels) ||
+            (area.x1 - area.x0) * (area.y1 - area.y0) < kMinArea)
+            return false;
+
+        Entry* e = nullptr;
+        for (Entry& x : entries_)
+            if (x.key == k) e = &x;
+        if (e && !samePixels(d, e->pixels)) {
+            cairo_surface_destroy(e->drawn);
+            entries_.erase(entries_.begin() + (e - entries_.data()));
+            e = nullptr;
+        }
+        if (!e) {
+            // Kept only on the second sight: something drawn once, or moving, is not copied.
+            Seen* before = nullptr;
+            for (Seen& x : seen_)
+                if (x.key == k) before = &x;
+            if (!before || !samePixels(d, before->pixels)) {
+                if (!before) {
+                    if (seen_.size() >= kMaxSeen) seen_.erase(seen_.begin());
+                    seen_.emplace_back();
+                    before = &seen_.back();
+                    before->key = k;
+                }
+                copyPixels(d, before->pixels);
+                return false;
+            }
+            if (entries_.size() >= kMaxEntries) {
+                auto oldest = std::min_element(entries_.begin(), entries_.end(),
+                                               [](const Entry& a, const Entry& b) { return a.used < b.used; });
+                cairo_surface_destroy(oldest->drawn);
+                entries_.erase(oldest);
+            }
+            Entry made;
+            made.key = k;
+            made.pixels = std::move(before->pixels);
+            seen_.erase(seen_.begin() + (before - seen_.data()));
+            made.area = area;
+            made.drawn = drawKept(d, k, area);
+            if (!made.drawn) return false;
+            entries_.push_back(std::move(made));
+            e = &entries_.back();
+        }
+        e->used = clock_;
+        // Pixel for pixel onto the target: the kept picture is transparent wherever the bitmap
+        // does not reach, so drawing its box over is the same as drawing the bitmap.
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_set_source_surface(cr, e->drawn, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+        cairo_rectangle(cr, (e->area.x0 - k.offsetX) / k.scaleX, (e->area.y0 - k.offsetY) / k.scaleY,
+                        (e->area.x1 - e->area.x0) / k.scaleX, (e->area.y1 - e->area.y0) / k.scaleY);
+        cairo_fill(cr);
+        cairo_restore(cr);
+        return true;
+    }
+
+private:
+    static constexpr long kMaxSourcePixels = 65536;
+    static constexpr double kMinStretch = 4;
+    static constexpr double kMinArea = 65536;
+    static constexpr size_t kMaxEntries = 2;
+    static constexpr size_t kMaxSeen = 4;
+    static constexpr unsigned long kIdleDraws = 240;
+
+    struct Key {
+        const BitmapData* data = nullptr;
+        int width = 0, height = 0;
+        cairo_matrix_t matrix{};
+        cairo_filter_t filter = CAIRO_FILTER_NEAREST;
+        int targetWidth = 0, targetHeight = 0;
+        double scaleX = 1, scaleY = 1, offsetX = 0, offsetY = 0;
+        bool operator==(const Key& o) const {
+            return data == o.data && width == o.width && height == o.height && matrix.xx == o.matrix.xx &&
+                   matrix.yx == o.matrix.yx && matrix.xy == o.matrix.xy && matrix.yy == o.matrix.yy &&
+                   matrix.x0 == o.matrix.x0 && matrix.y0 == o.matrix.y0 && filter == o.filter &&
+                   targetWidth == o.targetWidth && targetHeight == o.targetHeight && scaleX == o.scaleX &&
+                   scaleY == o.scaleY && offsetX == o.offsetX && offsetY == o.offsetY;
+        }
+    };
+    struct Seen {
+        Key key;
+        std::vector<uint32_t> pixels;
+    };
+    struct Entry {
+        Key key;
+        std::vector<uint32_t> pixels;
+        Box area;  // target pixels the bitmap reaches (whole pixels, within the target)
+        cairo_surface_t* drawn = nullptr;
+        unsigned long used = 0;
+    };
+
+    // The target pixels the bitmap may touch, whole, within the target.
+    static Box deviceArea(const Key& k) {
+        cairo_matrix_t full;
+        cairo_matrix_t dev;
+        cairo_matrix_init(&dev, k.scaleX, 0, 0, k.scaleY, k.offsetX, k.offsetY);
+        cairo_matrix_multiply(&full, &k.matrix, &dev);
+        Matrix m(full.xx, full.yx, full.xy, full.yy, full.x0, full.y0);
+        Box b = Box::of(m.transformRect(Rectangle(0, 0, k.width, k.height)));
+        b.x0 = std::max(0.0, std::floor(b.x0) - 1);
+        b.y0 = std::max(0.0, std::floor(b.y0) - 1);
+        b.x1 = std::min<double>(k.targetWidth, std::ceil(b.x1) + 1);
+        b.y1 = std::min<double>(k.targetHeight, std::ceil(b.y1) + 1);
+        return b;
+    }
+
+    // The bitmap drawn as the painter draws it, with nothing else, on a transparent picture of the
+    // target's grid (up to the far corner of its area).
+    static cairo_surface_t* drawKept(const BitmapData& d, const Key& k, const Box& area) {
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(area.x1),
+                                                        static_cast<int>(area.y1));
+        if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(s);
+            return nullptr;
+        }
+        cairo_surface_set_device_scale(s, k.scaleX, k.scaleY);
+        cairo_surface_set_device_offset(s, k.offsetX, k.offsetY);
+        cairo_t* cr = cairo_create(s);
+        cairo_set_matrix(cr, &k.matrix);
+        fillBitmap(cr, d, k.filter, 1);
+        cairo_destroy(cr);
+        cairo_surface_flush(s);
+        return s;
+    }
+
+    static void copyPixels(const BitmapData& d, std::vector<uint32_t>& out) {
+        out.resize(static_cast<size_t>(d.width()) * d.height());
+        for (int y = 0; y < d.height(); ++y)
+            std::memcpy(out.data() + static_cast<size_t>(y) * d.width(),
+                        reinterpret_cast<const unsigned char*>(d.data()) + static_cast<size_t>(y) * d.stride(),
+                        static_cast<size_t>(d.width()) * 4);
+    }
+
+    static bool samePixels(const BitmapData& d, const std::vector<uint32_t>& kept) {
+        if (kept.size() != static_cast<size_t>(d.width()) * d.height()) return false;
+        for (int y = 0; y < d.height(); ++y)
+            if (std::memcmp(kept.data() + static_cast<size_t>(y) * d.width(),
+                            reinterpret_cast<const unsigned char*>(d.data()) + static_cast<size_t>(y) * d.stride(),
+                            static_cast<size_t>(d.width()) * 4) != 0)
+                return false;
+        return true;
+    }
+
+public:
+    // How the painter draws a bitmap through the current matrix (also what is kept).
+    static void fillBitmap(cairo_t* cr, const BitmapData& d, cairo_filter_t filter, double alpha) {
+        cairo_surface_t* s = cairo_image_surface_create_for_data(
+            reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(d.data())), CAIRO_FORMAT_ARGB32, d.width(),
+            d.height(), d.stride());
+        cairo_set_source_surface(cr, s, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), filter);
+        // Edge pixels repeat outward under the filter: a smoothed bitmap keeps a hard edge (the
+        // fill below ends it), and pixman's fast scaling paths apply.
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_rectangle(cr, 0, 0, d.width(), d.height());
+        if (alpha < 1) {
+            cairo_clip(cr);
+            cairo_paint_with_alpha(cr, alpha);
+        } else {
+            cairo_fill(cr);
+        }
+        cairo_surface_destroy(s);
+    }
+
+private:
+    std::vector<Entry> entries_;
+    std::vector<Seen> seen_;  // drawn once so far, the oldest first
+    unsigned long clock_ = 0;
+};
+
+StretchCache& stretchCache() {
+    thread_local StretchCache cache;
+    return cache;
+}
+
+const cairo_font_options_t* fontOptions() {
+    static cairo_font_options_t* fo = [] {
+        cairo_font_options_t* o = cairo_font_options_create();
+        cairo_font_options_set_antialias(o, CAIRO_ANTIALIAS_GRAY);
+        cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
+        return o;
+    }();
+    return fo;
+}
+
 class Painter {
 public:
     Painter(cairo_t* cr, const DisplayObject& root, const Matrix& device, bool smoothing)
         : cr_(cr), device_(device), smoothing_(smoothing) {
         rootFromStage_ = root.concatenatedMatrix().inverted();
-        cairo_font_options_t* fo = cairo_font_options_create();
-        cairo_font_options_set_antialias(fo, CAIRO_ANTIALIAS_GRAY);
-        cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
-        cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
-        cairo_set_font_options(cr_, fo);
-        cairo_font_options_destroy(fo);
-        cairo_clip_extents(cr_, &clipX0_, &clipY0_, &clipX1_, &clipY1_);
+        cairo_set_font_options(cr_, fontOptions());
+        cairo_clip_extents(cr_, &clip_.x0, &clip_.y0, &clip_.x1, &clip_.y1);
+        stretchCache().nextDraw();
     }
 
-    // Everything drawn under an opaque rectangle that covers the whole picture is skipped:
-    // full-screen layers stacked in the art (a backdrop under an intro) cost nothing.
-    void findCover(const DisplayObject& root, const Matrix& m) {
-        ordinal_ = 0;
+    // Lays out the tree once for this drawing: every object that can show, its transform and the
+    // device area of it and all below it, in drawing order. Then finds the last object that hides
+    // the whole drawable area: everything drawn before it is skipped (full-screen layers stacked
+    // in the art, the landscape under an opaque page card, cost nothing).
+    void prepare(const DisplayObject& root) {
+        nodes_.clear();
+        Box b;
+        layout(root, device_, true, true, b);
         cover_ = -1;
-        ends_.clear();
-        scan(root, m, true, true);
-        ordinal_ = 0;
+        for (int i = 0; i < static_cast<int>(nodes_.size()); ++i)
+            if (nodes_[i].shown && nodes_[i].plain && hidesClip(nodes_[i])) cover_ = i;
     }
 
     bool hasCover() const { return cover_ >= 0; }
 
-    void object(const DisplayObject& o, const Matrix& m, bool isRoot) {
-        double x0, y0, x1, y1;
-        if (!shown(o, m, isRoot, x0, y0, x1, y1)) return;
-        int me = ordinal_++;
-        if (me < static_cast<int>(ends_.size()) && ends_[me] <= cover_) {
-            ordinal_ = ends_[me];  // all of it lies under the cover
-            return;
+    void draw() {
+        if (!nodes_.empty()) object(0);
+    }
+
+private:
+    struct Node {
+        const DisplayObject* o = nullptr;
+        Matrix m;
+        Box area;               // the device area it may touch, within the clip
+        int end = 0;            // the index just past its subtree
+        bool shown = false;     // drawn at all
+        bool plain = false;     // neither it nor anything above it has alpha or a mask
+    };
+
+    // Adds o and what is below it; `bounds` receives their device area (false: nothing at all).
+    bool layout(const DisplayObject& o, const Matrix& m, bool isRoot, bool plain, Box& bounds) {
+        int me = static_cast<int>(nodes_.size());
+        nodes_.push_back(Node{});
+        plain = plain && (isRoot || (o.alpha() >= 1 && !o.mask()));
+        bool any = false;
+        Rectangle own = o.contentBounds();
+        if (own.width > 0 || own.height > 0) {
+            bounds = Box::of(m.transformRect(own));
+            any = true;
         }
-        bool covered = me < cover_;
+        if (auto* c = dynamic_cast<const DisplayObjectContainer*>(&o)) {
+            for (const auto& child : c->children()) {
+                // Hidden, see-through and mask objects draw nothing, nor does anything below them.
+                if (!child->visible() || child->isMask() || !(child->alpha() > 0)) continue;
+                Box cb;
+                if (!layout(*child, child->localMatrix().concat(m), false, plain, cb)) continue;
+                if (any) {
+                    bounds.add(cb);
+                } else {
+                    bounds = cb;
+                    any = true;
+                }
+            }
+        }
+        Node& n = nodes_[me];
+        n.o = &o;
+        n.m = m;
+        n.plain = plain;
+        n.end = static_cast<int>(nodes_.size());
+        if (any) {
+            const double pad = 2;  // antialiasing and hairlines reach a little past the bounds
+            n.area = Box{std::max(bounds.x0 - pad, clip_.x0), std::max(bounds.y0 - pad, clip_.y0),
+                         std::min(bounds.x1 + pad, clip_.x1), std::min(bounds.y1 + pad, clip_.y1)};
+            // What lies wholly outside the drawable area is not drawn at all; groups for alpha
+            // and masks cover only the object's own area.
+            n.shown = !n.area.empty();
+        }
+        return any;
+    }
+
+    void object(int i) {
+        const Node& n = nodes_[i];
+        if (!n.shown) return;
+        if (n.end <= cover_) return;  // all of it lies under the cover
+        const DisplayObject& o = *n.o;
+        bool isRoot = i == 0;
+        bool covered = i < cover_;
         double alpha = isRoot ? 1 : std::min(o.alpha(), 1.0);
         const DisplayObject* mask = isRoot ? nullptr : o.mask();
         // One drawing operation needs no group: its alpha goes straight into the operation.
@@ -140,16 +439,15 @@ public:
         bool grouped = mask || alpha < 1;
         if (grouped) {
             cairo_save(cr_);
-            cairo_rectangle(cr_, std::floor(x0), std::floor(y0), std::ceil(x1) - std::floor(x0),
-                            std::ceil(y1) - std::floor(y0));
+            cairo_rectangle(cr_, std::floor(n.area.x0), std::floor(n.area.y0),
+                            std::ceil(n.area.x1) - std::floor(n.area.x0), std::ceil(n.area.y1) - std::floor(n.area.y0));
             cairo_clip(cr_);
         }
         if (mask) cairo_push_group(cr_);
         if (alpha < 1) cairo_push_group(cr_);
 
-        if (!covered) content(o, m, false, folded);
-        if (auto* c = dynamic_cast<const DisplayObjectContainer*>(&o))
-            for (const auto& child : c->children()) object(*child, child->localMatrix().concat(m), false);
+        if (!covered) content(o, n.m, false, folded);
+        for (int j = i + 1; j < n.end; j = nodes_[j].end) object(j);
 
         if (alpha < 1) {
             cairo_pop_group_to_source(cr_);
@@ -168,59 +466,39 @@ public:
         if (grouped) cairo_restore(cr_);
     }
 
-private:
-    // Whether o shows at all, and the device area it may touch.
-    bool shown(const DisplayObject& o, const Matrix& m, bool isRoot, double& x0, double& y0, double& x1,
-               double& y1) const {
-        if (!isRoot && (!o.visible() || o.isMask())) return false;
-        if (!isRoot && !(o.alpha() > 0)) return false;
-        // What lies wholly outside the picture is not drawn at all; groups for alpha and masks
-        // cover only the object's own area.
-        Rectangle local = o.getBounds(&o);
-        if (local.width <= 0 && local.height <= 0) return false;
-        Rectangle area = m.transformRect(local);
-        const double pad = 2;  // antialiasing and hairlines reach a little past the bounds
-        x0 = std::max(area.x - pad, clipX0_);
-        y0 = std::max(area.y - pad, clipY0_);
-        x1 = std::min(area.right() + pad, clipX1_);
-        y1 = std::min(area.bottom() + pad, clipY1_);
-        return x0 < x1 && y0 < y1;
-    }
-
-    // Numbers the shown objects in drawing order (as object() does) and keeps the last one
-    // that hides the whole picture; `plain` is false under alpha or a mask.
-    void scan(const DisplayObject& o, const Matrix& m, bool isRoot, bool plain) {
-        double x0, y0, x1, y1;
-        if (!shown(o, m, isRoot, x0, y0, x1, y1)) return;
-        int me = ordinal_++;
-        ends_.push_back(0);
-        plain = plain && (isRoot || (o.alpha() >= 1 && !o.mask()));
-        if (plain && coversPicture(o, m)) cover_ = me;
-        if (auto* c = dynamic_cast<const DisplayObjectContainer*>(&o))
-            for (const auto& child : c->children()) scan(*child, child->localMatrix().concat(m), false, plain);
-        ends_[me] = ordinal_;
-    }
-
-    bool coversPicture(const DisplayObject& o, const Matrix& m) const {
+    // Whether the object draws something opaque over every pixel of the drawable area.
+    bool hidesClip(const Node& n) const {
+        const Matrix& m = n.m;
         if (std::fabs(m.b) > 1e-12 || std::fabs(m.c) > 1e-12) return false;
-        auto covers = [&](const Rectangle& r) {
-            Rectangle d = m.transformRect(r);
-            return d.x <= clipX0_ - 1 && d.y <= clipY0_ - 1 && d.right() >= clipX1_ + 1 && d.bottom() >= clipY1_ + 1;
+        auto covers = [&](double x, double y, double w, double h) {
+            if (!(w > 0) || !(h > 0)) return false;
+            Rectangle d = m.transformRect(Rectangle(x, y, w, h));
+            return d.x <= clip_.x0 - 1 && d.y <= clip_.y0 - 1 && d.right() >= clip_.x1 + 1 &&
+                   d.bottom() >= clip_.y1 + 1;
         };
+        const DisplayObject& o = *n.o;
         const Graphics* g = nullptr;
         if (auto* sp = dynamic_cast<const Sprite*>(&o)) g = &sp->graphics();
         else if (auto* sh = dynamic_cast<const Shape*>(&o)) g = &sh->graphics();
         if (g) {
-            for (const GraphicsShape& s : g->shapes())
-                if (s.kind == GraphicsShape::Rect && s.filled && s.fillAlpha >= 1 &&
-                    covers(Rectangle(std::min(s.x, s.x + s.width), std::min(s.y, s.y + s.height), std::fabs(s.width),
-                                     std::fabs(s.height))))
-                    return true;
+            for (const GraphicsShape& s : g->shapes()) {
+                if (!s.filled || s.fillAlpha < 1) continue;
+                double x = std::min(s.x, s.x + s.width), y = std::min(s.y, s.y + s.height);
+                double w = std::fabs(s.width), h = std::fabs(s.height);
+                if (s.kind == GraphicsShape::Rect && covers(x, y, w, h)) return true;
+                if (s.kind == GraphicsShape::RoundRect) {
+                    // Inside its corners a rounded rectangle is two plain ones, across and down.
+                    double rx = std::min(std::fabs(s.ellipseW) / 2, w / 2);
+                    double ry = std::min(std::fabs(s.ellipseH > 0 ? s.ellipseH : s.ellipseW) / 2, h / 2);
+                    if (rx <= 0 || ry <= 0) rx = ry = 0;
+                    if (covers(x + rx, y, w - 2 * rx, h) || covers(x, y + ry, w, h - 2 * ry)) return true;
+                }
+            }
             return false;
         }
         if (auto* b = dynamic_cast<const Bitmap*>(&o)) {
             const auto& d = b->bitmapData();
-            return d && opaque(*d) && covers(Rectangle(0, 0, d->width(), d->height()));
+            return d && covers(0, 0, d->width(), d->height()) && opaque(*d);
         }
         return false;
     }
@@ -266,23 +544,51 @@ private:
         else if (auto* tf = dynamic_cast<const TextField*>(&o)) text(*tf, m, asMask);
     }
 
+    // Whether a shape may touch the drawable area (with room for antialiasing, hairlines and the
+    // corners of its outline).
+    bool reaches(const GraphicsShape& s, const Matrix& m) const {
+        double l, t, r, b;
+        if (s.kind == GraphicsShape::Path) {
+            if (s.points.empty()) return false;
+            l = r = s.points[0].x;
+            t = b = s.points[0].y;
+            for (const Point& p : s.points) {
+                l = std::min(l, p.x), t = std::min(t, p.y), r = std::max(r, p.x), b = std::max(b, p.y);
+            }
+        } else {
+            l = std::min(s.x, s.x + s.width), t = std::min(s.y, s.y + s.height);
+            r = std::max(s.x, s.x + s.width), b = std::max(s.y, s.y + s.height);
+        }
+        if (s.line) {
+            // Mitred corners of a polygon reach up to ten half widths out.
+            double h = s.lineWidth * (s.kind == GraphicsShape::Path ? 5 : 1);
+            l -= h, t -= h, r += h, b += h;
+        }
+        Box d = Box::of(m.transformRect(Rectangle(l, t, r - l, b - t)));
+        const double pad = 2;
+        return d.x0 - pad < clip_.x1 && d.x1 + pad > clip_.x0 && d.y0 - pad < clip_.y1 && d.y1 + pad > clip_.y0;
+    }
+
     void graphics(const Graphics& g, const Matrix& m, bool asMask, double alpha) {
         if (g.empty()) return;
+        // The object as a whole reaches the drawable area; with several shapes, each is looked at.
+        bool each = g.shapes().size() > 1;
         cairo_save(cr_);
         setMatrix(cr_, m);
         for (const GraphicsShape& s : g.shapes()) {
+            // Fills and outlines of alpha 0 draw nothing (in a mask every fill counts).
+            bool fill = s.filled && (asMask || s.fillAlpha * alpha > 0);
+            bool line = s.line && !asMask && s.lineAlpha * alpha > 0;
+            if (!fill && !line) continue;
+            if (each && !reaches(s, m)) continue;
             cairo_new_path(cr_);
             shapePath(cr_, s);
-            if (s.filled) {
+            if (fill) {
                 setColor(cr_, s.fill, asMask ? 1 : s.fillAlpha * alpha);
-                if (s.line && !asMask) cairo_fill_preserve(cr_);
+                if (line) cairo_fill_preserve(cr_);
                 else cairo_fill(cr_);
             }
-            if (s.line && !asMask) {
-                if (!s.filled) {
-                    cairo_new_path(cr_);
-                    shapePath(cr_, s);
-                }
+            if (line) {
                 setColor(cr_, *s.line, s.lineAlpha * alpha);
                 if (s.lineWidth > 0) {
                     cairo_set_line_width(cr_, s.lineWidth);
@@ -302,26 +608,11 @@ private:
     void bitmap(const Bitmap& b, const Matrix& m, double alpha) {
         const auto& data = b.bitmapData();
         if (!data || data->width() <= 0 || data->height() <= 0) return;
-        cairo_surface_t* s = cairo_image_surface_create_for_data(
-            reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(data->data())), CAIRO_FORMAT_ARGB32, data->width(),
-            data->height(), data->stride());
+        cairo_filter_t filter = (b.smoothing() || smoothing_) ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST;
         cairo_save(cr_);
         setMatrix(cr_, m);
-        cairo_set_source_surface(cr_, s, 0, 0);
-        cairo_pattern_set_filter(cairo_get_source(cr_),
-                                 (b.smoothing() || smoothing_) ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
-        // Edge pixels repeat outward under the filter: a smoothed bitmap keeps a hard edge (the
-        // fill below ends it), and pixman's fast scaling paths apply.
-        cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
-        cairo_rectangle(cr_, 0, 0, data->width(), data->height());
-        if (alpha < 1) {
-            cairo_clip(cr_);
-            cairo_paint_with_alpha(cr_, alpha);
-        } else {
-            cairo_fill(cr_);
-        }
+        if (!(alpha >= 1 && stretchCache().draw(cr_, *data, filter))) StretchCache::fillBitmap(cr_, *data, filter, alpha);
         cairo_restore(cr_);
-        cairo_surface_destroy(s);
     }
 
     void text(const TextField& tf, const Matrix& m, bool asMask) {
@@ -333,6 +624,9 @@ private:
             setColor(cr_, tf.backgroundColor(), 1);
             cairo_fill(cr_);
         }
+        // The glyphs are clipped to the box; the border after them is not (a clip of the caller's
+        // stays in force throughout).
+        cairo_save(cr_);
         cairo_rectangle(cr_, 0, 0, w, h);
         cairo_clip(cr_);
 
@@ -401,7 +695,7 @@ private:
                 }
             }
         }
-        cairo_reset_clip(cr_);
+        cairo_restore(cr_);
         if (tf.border() && !asMask) {
             cairo_rectangle(cr_, 0.5, 0.5, std::max(0.0, w - 1), std::max(0.0, h - 1));
             setColor(cr_, tf.borderColor(), 1);
@@ -415,9 +709,9 @@ private:
     Matrix device_;
     Matrix rootFromStage_;
     bool smoothing_;
-    double clipX0_ = 0, clipY0_ = 0, clipX1_ = 0, clipY1_ = 0;  // the drawable area, in device pixels
-    int ordinal_ = 0, cover_ = -1;
-    std::vector<int> ends_;  // per shown object: the ordinal just past its subtree
+    Box clip_;  // the drawable area, in device pixels
+    std::vector<Node> nodes_;
+    int cover_ = -1;
     std::vector<cairo_glyph_t> glyphs_;
 };
 
@@ -434,7 +728,7 @@ void drawOver(cairo_t* cr, const DisplayObject& root, const Matrix& device, bool
     Matrix full = device.concat(Matrix(base.xx, base.yx, base.xy, base.yy, base.x0, base.y0));
     cairo_identity_matrix(cr);
     Painter painter(cr, root, full, smoothing);
-    painter.findCover(root, full);
+    painter.prepare(root);
     if (groundArgb && !painter.hasCover()) {
         uint32_t g = *groundArgb;
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -443,7 +737,7 @@ void drawOver(cairo_t* cr, const DisplayObject& root, const Matrix& device, bool
         cairo_paint(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     }
-    painter.object(root, full, true);
+    painter.draw();
     cairo_restore(cr);
 }
 }  // namespace

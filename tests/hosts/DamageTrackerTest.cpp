@@ -155,4 +155,21 @@ TEST(DamageTracker, MergeJoinsNeighboursAndKeepsDistantAreasApart) {
     EXPECT_EQ(areas[1].x, 500);
 }
 
+TEST(DamageTracker, MergeNeverDrawsMuchMoreThanWhatChanged) {
+    // A large page card and a small cloud above it: a rectangle around both would redraw a wide
+    // strip that did not change.
+    std::vector<rt::Rectangle> apart = {{100, 200, 700, 500}, {120, 100, 100, 60}};
+    DamageTracker::merge(apart);
+    EXPECT_EQ(apart.size(), 2u);
+    // Neighbours a little apart join two by two, but a chain of them does not grow into one
+    // rectangle with all the gaps.
+    std::vector<rt::Rectangle> chain;
+    for (int i = 0; i < 10; ++i) chain.push_back(rt::Rectangle(0, i * 14.0, 100, 10));
+    DamageTracker::merge(chain);
+    double drawn = 0;
+    for (const rt::Rectangle& r : chain) drawn += r.width * r.height;
+    EXPECT_LE(drawn, 1.25 * 10 * 100 * 10);
+    EXPECT_LT(chain.size(), 10u);
+}
+
 }  // namespace

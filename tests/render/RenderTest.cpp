@@ -1,3 +1,4 @@
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -44,6 +45,32 @@ int inkIn(const Image& img, int x0, int y0, int x1, int y1) {
     for (int y = std::max(0, y0); y < std::min(img.height, y1); ++y)
         for (int x = std::max(0, x0); x < std::min(img.width, x1); ++x)
             if (channel(img.pixel(x, y), 8) < 160) ++n;
+    return n;
+}
+
+// `before` with one rectangle drawn again, as a window redraws a changed area: that rectangle
+// cleared to white and root drawn through a clip to it.
+Image redrawArea(const Image& before, const DisplayObject& root, const Matrix& m, int x, int y, int w, int h) {
+    Image img = before;
+    cairo_surface_t* s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(img.pixels.data()),
+                                                            CAIRO_FORMAT_ARGB32, img.width, img.height, img.stride());
+    cairo_t* cr = cairo_create(s);
+    cairo_rectangle(cr, x, y, w, h);
+    cairo_clip(cr);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    render::draw(cr, root, m);
+    cairo_destroy(cr);
+    cairo_surface_destroy(s);
+    return img;
+}
+
+// Pixels of a and b inside [x0,x1)x[y0,y1) whose channels differ by more than `tolerance`.
+long differing(const Image& a, const Image& b, int x0, int y0, int x1, int y1, int tolerance) {
+    long n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (maxChannelDiff(a.pixels[size_t(y) * a.width + x], b.pixels[size_t(y) * b.width + x]) > tolerance) ++n;
     return n;
 }
 
@@ -124,6 +151,83 @@ TEST(Render, FullPictureLayersHideWhatIsBelowAndNothingElse) {
     uint32_t over = img.pixel(15, 15);
     EXPECT_EQ(channel(over, 16), 0);
     EXPECT_NEAR(channel(over, 8), 128, 2);
+}
+
+TEST(Render, ARedrawnAreaShowsWhatTheWholeDrawingShows) {
+    // What lies wholly outside the area, or under something opaque that fills it, is passed
+    // over; the pixels must not tell.
+    auto root = scene::build();
+    auto card = make<Shape>();  // an opaque rounded card over part of the scene
+    card->graphics().beginFill(0xFBF7EE);
+    card->graphics().drawRoundRect(150, 100, 160, 90, 40, 40);
+    card->graphics().endFill();
+    root->addChildAt(card, 4);
+    const Matrix m = Matrix::scaling(2, 2);
+    const Image whole = draw(*root, 640, 400, m);
+    const Image dark(640, 400, 0xFF000000);
+    struct Area {
+        const char* what;
+        int x, y, w, h;
+    } areas[] = {
+        {"a corner of the rounded outline", 162, 30, 20, 20},
+        {"inside the rounded outline", 200, 60, 60, 40},
+        {"the card's rounded corner", 302, 202, 26, 26},
+        {"inside the card", 360, 240, 200, 120},
+        {"the sharp and the smoothed bitmap", 390, 10, 220, 110},
+        {"the mask's edge", 480, 140, 50, 70},
+        {"the text", 20, 216, 600, 100},
+        {"one pixel", 333, 77, 1, 1},
+        {"everything", 0, 0, 640, 400},
+    };
+    for (const Area& a : areas) {
+        SCOPED_TRACE(a.what);
+        Image img = redrawArea(dark, *root, m, a.x, a.y, a.w, a.h);
+        EXPECT_EQ(differing(img, whole, a.x, a.y, a.x + a.w, a.y + a.h, 3), 0);
+        // Outside the area nothing is touched.
+        EXPECT_EQ(differing(img, dark, 0, 0, 640, a.y, 0) + differing(img, dark, 0, a.y + a.h, 640, 400, 0), 0);
+    }
+}
+
+TEST(Render, AStretchedBitmapDrawnAgainLooksTheSameAndFollowsItsPixels) {
+    // A small bitmap over a large area is kept as drawn from its second drawing on.
+    struct Case {
+        const char* what;
+        double x, y, sx, sy, rotation;
+        bool smoothing;
+    } cases[] = {
+        {"smoothed, fractional place and scale", 3.4, 5.7, 37.3, 29.1, 0, true},
+        {"sharp", 0, 0, 40, 40, 0, false},
+        {"mirrored", 300.5, 2.25, -35, 33, 0, true},
+        {"turned", 60, -20, 30, 30, 10, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Half of the pixels half transparent, all of them different.
+        auto data = std::make_shared<BitmapData>(8, 8, true, 0);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                data->setPixel32(x, y, ((x + y) % 2 ? 0xFF000000u : 0x7F000000u) + x * 0x1F0000u + y * 0x1F00u);
+        auto root = make<Sprite>();
+        root->addChild(rect(0, 0, 320, 240, 0x3366AA));
+        auto b = make<Bitmap>(data, u"auto", c.smoothing);
+        b->setX(c.x);
+        b->setY(c.y);
+        b->setScaleX(c.sx);
+        b->setScaleY(c.sy);
+        b->setRotation(c.rotation);
+        root->addChild(b);
+        Image first = draw(*root, 320, 240);
+        for (int again = 0; again < 3; ++again) EXPECT_TRUE(draw(*root, 320, 240).pixels == first.pixels) << again;
+        // A changed pixel shows at once, as a new bitmap with the same pixels draws it.
+        data->setPixel32(3, 4, 0xFF00FF00);
+        Image changed = draw(*root, 320, 240);
+        EXPECT_FALSE(changed.pixels == first.pixels);
+        auto copy = std::make_shared<BitmapData>(8, 8, true, 0);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) copy->setPixel32(x, y, data->getPixel32(x, y));
+        b->setBitmapData(copy);
+        EXPECT_TRUE(draw(*root, 320, 240).pixels == changed.pixels);
+    }
 }
 
 TEST(Render, BitmapSmoothingOffKeepsPixelsSharp) {

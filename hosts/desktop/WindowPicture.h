@@ -1,0 +1,56 @@
+#pragma once
+// The window's picture of the stage, kept from frame to frame: each frame redraws only what the
+// damage tracker says changed (in whole pixels, with a margin for anti-aliased edges), and an
+// expose only copies from it. Nothing here needs GTK, so the render bench drives this very code
+// without a display.
+#include <cairo.h>
+
+#include <vector>
+#include "hosts/ViewMapping.h"
+#include "hosts/desktop/DamageTracker.h"
+
+namespace rt {
+class Stage;
+}
+
+namespace desktop {
+
+class WindowPicture {
+public:
+    struct Drawn {
+        bool all = false;
+        // The redrawn areas, in the drawing area's logical pixels.
+        std::vector<cairo_rectangle_int_t> areas;
+        bool none() const { return !all && areas.empty(); }
+    };
+
+    WindowPicture() = default;
+    ~WindowPicture();
+    WindowPicture(const WindowPicture&) = delete;
+    WindowPicture& operator=(const WindowPicture&) = delete;
+
+    // A picture for a drawing area of width x height logical pixels, `scale` display pixels each
+    // way per logical pixel. A new size or scale is drawn whole at the next update. False when
+    // there is nothing to draw into.
+    bool ensure(int width, int height, int scale);
+    cairo_surface_t* surface() const { return surface_; }
+
+    // The next update draws everything.
+    void invalidate() { needFull_ = true; }
+    bool needsFull() const { return needFull_; }
+
+    // Brings the picture up to date with the stage as `m` maps it: the changed areas, or all of
+    // it at first, when asked, and now and then while things change.
+    Drawn update(const rt::Stage& stage, const ViewMapping& m, double nowMs);
+
+private:
+    void paint(const rt::Stage& stage, const ViewMapping& m, const cairo_region_t* region);
+
+    cairo_surface_t* surface_ = nullptr;
+    int width_ = 0, height_ = 0, scale_ = 1;
+    bool needFull_ = true;
+    double lastFullMs_ = 0;
+    DamageTracker damage_;
+};
+
+}  // namespace desktop
