@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <pugixml.hpp>
 #include <string>
@@ -79,8 +80,14 @@ double timedNs(F&& read) {
     auto built = read();
     double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
     // What was built is released outside the timed part: the program reads the file once
-    // and keeps the pages for the whole run.
+    // and keeps the pages for the whole run. glibc leaves the merging of small freed blocks
+    // to the next large request, which would be the other read's: a large request of our
+    // own does it here.
     benchmark::DoNotOptimize(built);
+    { auto released = std::move(built); }
+    void* large = std::malloc(1 << 20);
+    benchmark::DoNotOptimize(large);
+    std::free(large);
     return ns;
 }
 

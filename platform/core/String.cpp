@@ -10,10 +10,13 @@ namespace rt {
 
 namespace {
 
+using Byte = unsigned char;
+
 // One character of UTF-8 at `p` (p < end), its units written at `o`: U+FFFD and one byte
 // for anything that is not a whole, shortest, non-surrogate sequence of at most U+10FFFF.
-inline const unsigned char* decodeOne(const unsigned char* p, const unsigned char* end, char16_t*& o) {
-    auto cont = [&](const unsigned char* q) { return q < end && (*q & 0xC0) == 0x80; };
+// Never more units than bytes.
+inline const Byte* decodeOne(const Byte* p, const Byte* end, char16_t*& o) {
+    auto cont = [&](const Byte* q) { return q < end && (*q & 0xC0) == 0x80; };
     const unsigned c = *p;
     if (c < 0x80) {
         *o++ = static_cast<char16_t>(c);
@@ -44,11 +47,25 @@ inline const unsigned char* decodeOne(const unsigned char* p, const unsigned cha
     return p + 1;
 }
 
+char16_t* decodeScalar(const Byte* p, const Byte* end, char16_t* o) {
+    while (p < end) p = decodeOne(p, end, o);
+    return o;
+}
+
 // UTF-16 length of well-formed UTF-8: one unit per byte that is not a continuation byte, one
-// more per four-byte lead. Malformed text may need more.
-size_t utf16LengthScalar(const unsigned char* p, size_t n) {
-    size_t units = 0;
-    for (size_t i = 0; i < n; ++i) units += ((p[i] & 0xC0) != 0x80) + (p[i] >= 0xF0);
+// more per four-byte lead. Malformed text may need more. Eight bytes at a time.
+size_t utf16LengthScalar(const Byte* p, size_t n) {
+    constexpr uint64_t high = 0x8080808080808080ull, ones = 0x0101010101010101ull;
+    size_t units = 0, i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        // Bit 7 of each byte marks the byte's kind; one multiplication adds up the marks.
+        const uint64_t continuation = (w & ~(w << 1) & high) >> 7;                       // 10xxxxxx
+        const uint64_t fourByteLead = (w & (w << 1) & (w << 2) & (w << 3) & high) >> 7;  // 1111xxxx
+        units += 8 - static_cast<size_t>((continuation * ones) >> 56) + static_cast<size_t>((fourByteLead * ones) >> 56);
+    }
+    for (; i < n; ++i) units += ((p[i] & 0xC0) != 0x80) + (p[i] >= 0xF0);
     return units;
 }
 
@@ -90,7 +107,7 @@ bool haveSimd() {
 // Decodes the 16 bytes at p (reading p[16] too) when they hold only whole one- and two-byte
 // sequences, a last one allowed to end at p[16]. Writes up to 16 units at o (room needed for
 // all 16) and returns the bytes used, or 0 when the bytes need the general path.
-RT_SIMD_TARGET inline size_t decodeChunk(const unsigned char* p, char16_t*& o) {
+RT_SIMD_TARGET inline size_t decodeChunk(const Byte* p, char16_t*& o) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
     const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(x));
@@ -124,27 +141,16 @@ RT_SIMD_TARGET inline size_t decodeChunk(const unsigned char* p, char16_t*& o) {
     return 16 + last;
 }
 
-// Decodes chunks while there are 17 bytes to read and room for 16 units.
-RT_SIMD_TARGET const unsigned char* decodeChunks(const unsigned char* p, const unsigned char* end, char16_t*& o,
-                                                 const char16_t* oend) {
-    while (end - p >= 17 && oend - o >= 16) {
-        const size_t used = decodeChunk(p, o);
-        if (used == 0) break;
-        p += used;
-    }
-    return p;
-}
-
 constexpr size_t kShort = 64;
 
 // Decodes the last bytes (at most kShort) through a padded copy. The padding is NUL bytes,
 // one unit each, dropped again afterwards. Returns the units written to `out` (room for
 // kShort + 16 needed), or SIZE_MAX when the bytes need the general path.
-RT_SIMD_TARGET size_t decodeShort(const unsigned char* p, size_t n, char16_t* out) {
-    alignas(16) unsigned char padded[kShort + 32];
+RT_SIMD_TARGET size_t decodeShort(const Byte* p, size_t n, char16_t* out) {
+    alignas(16) Byte padded[kShort + 32];
     if (n) std::memcpy(padded, p, n);
     std::memset(padded + n, 0, 17);
-    const unsigned char* q = padded;
+    const Byte* q = padded;
     char16_t* o = out;
     while (q < padded + n) {
         const size_t used = decodeChunk(q, o);
@@ -154,17 +160,30 @@ RT_SIMD_TARGET size_t decodeShort(const unsigned char* p, size_t n, char16_t* ou
     return static_cast<size_t>(o - out) - static_cast<size_t>(q - (padded + n));
 }
 
-RT_SIMD_TARGET size_t utf16LengthSimd(const unsigned char* p, size_t n) {
-    size_t units = 0, i = 0;
-    const __m128i notCont = _mm_set1_epi8(-65), fourLead = _mm_set1_epi8(-17), zero = _mm_setzero_si128();
-    for (; i + 16 <= n; i += 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const unsigned starts = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(x, notCont)));
-        const unsigned fours = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(x, fourLead), _mm_cmplt_epi8(x, zero))));
-        units += static_cast<size_t>(_mm_popcnt_u32(starts)) + static_cast<size_t>(_mm_popcnt_u32(fours));
+// The output never runs ahead of the input (no more units than bytes so far), so a buffer
+// of one unit per byte always has room for the 16 units a chunk writes while 17 bytes are
+// left.
+RT_SIMD_TARGET char16_t* decodeSse(const Byte* p, const Byte* end, char16_t* o) {
+    while (p < end) {
+        while (end - p >= 17) {
+            const size_t used = decodeChunk(p, o);
+            if (used == 0) break;
+            p += used;
+        }
+        if (p == end) break;
+        if (end - p <= static_cast<ptrdiff_t>(kShort)) {
+            char16_t units[kShort + 16];
+            const size_t n = decodeShort(p, static_cast<size_t>(end - p), units);
+            if (n != SIZE_MAX) {
+                std::memcpy(o, units, n * sizeof(char16_t));
+                return o + n;
+            }
+        }
+        // The general path for a stretch, then back to the fast one.
+        const Byte* stop = end - p > 16 ? p + 16 : end;
+        while (p < stop) p = decodeOne(p, end, o);
     }
-    return units + utf16LengthScalar(p + i, n - i);
+    return o;
 }
 
 // With AVX-512 the same is done 64 bytes at a time, and masked loads and stores take the
@@ -183,24 +202,8 @@ RT_AVX512_TARGET inline __mmask64 firstBytes(size_t n) {
     return n >= 64 ? ~0ull : _bzhi_u64(~0ull, static_cast<unsigned>(n));
 }
 
-RT_AVX512_TARGET size_t utf16LengthAvx512(const unsigned char* p, size_t n) {
-    size_t units = 0;
-    const __m512i notCont = _mm512_set1_epi8(-65), fourLead = _mm512_set1_epi8(-17);
-    while (n > 0) {
-        const __mmask64 m = firstBytes(n);
-        const __m512i x = _mm512_maskz_loadu_epi8(m, p);
-        const __mmask64 starts = _mm512_mask_cmpgt_epi8_mask(m, x, notCont);
-        const __mmask64 fours = _mm512_mask_cmpgt_epi8_mask(m, x, fourLead) & _mm512_movepi8_mask(x);
-        units += static_cast<size_t>(_mm_popcnt_u64(starts) + _mm_popcnt_u64(fours));
-        const size_t step = n < 64 ? n : 64;
-        p += step;
-        n -= step;
-    }
-    return units;
-}
-
-// The units of the 32 bytes whose first is at x's lowest lane (zero-extended, in 16 bits),
-// each from its byte and the next one (y).
+// The units of the 32 bytes x8 (zero-extended to 16 bits), each from its byte and the next
+// one (y8) where it is a two-byte lead.
 RT_AVX512_TARGET inline __m512i twoByteUnits(__m256i x8, __m256i y8, __mmask32 lead) {
     const __m512i x = _mm512_cvtepu8_epi16(x8), y = _mm512_cvtepu8_epi16(y8);
     const __m512i two = _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(x, _mm512_set1_epi16(0x1F)), 6),
@@ -208,18 +211,7 @@ RT_AVX512_TARGET inline __m512i twoByteUnits(__m256i x8, __m256i y8, __mmask32 l
     return _mm512_mask_blend_epi16(lead, x, two);
 }
 
-RT_AVX512_TARGET String fromUtf8Avx512(const unsigned char* p, const unsigned char* end) {
-    String out(utf16LengthAvx512(p, static_cast<size_t>(end - p)), u'\0');
-    char16_t* o = out.data();
-    char16_t* oend = o + out.size();
-    // Only malformed text can run out of room: it may need a unit for each byte.
-    auto room = [&](size_t units) {
-        if (static_cast<size_t>(oend - o) >= units) return;
-        const size_t at = static_cast<size_t>(o - out.data());
-        out.resize(at + units + static_cast<size_t>(end - p));
-        o = out.data() + at;
-        oend = out.data() + out.size();
-    };
+RT_AVX512_TARGET char16_t* decodeAvx512(const Byte* p, const Byte* end, char16_t* o) {
     const __m512i c0 = _mm512_set1_epi8(char(0xC0)), e0 = _mm512_set1_epi8(char(0xE0)),
                   fe = _mm512_set1_epi8(char(0xFE)), c80 = _mm512_set1_epi8(char(0x80));
     while (p < end) {
@@ -247,79 +239,81 @@ RT_AVX512_TARGET String fromUtf8Avx512(const unsigned char* p, const unsigned ch
         const uint64_t keep = ~cont & _bzhi_u64(~0ull, static_cast<unsigned>(used));
         const uint32_t keepLow = static_cast<uint32_t>(keep), keepHigh = static_cast<uint32_t>(keep >> 32);
         const unsigned low = static_cast<unsigned>(_mm_popcnt_u32(keepLow));
-        const unsigned highCount = static_cast<unsigned>(_mm_popcnt_u32(keepHigh));
-        room(low + highCount);
-        const __m512i unitsLow = twoByteUnits(_mm512_maskz_extracti64x4_epi64(0xFF, x, 0), _mm512_maskz_extracti64x4_epi64(0xFF, y, 0),
-                                              static_cast<__mmask32>(lead));
+        const __m512i unitsLow = twoByteUnits(_mm512_maskz_extracti64x4_epi64(0xFF, x, 0),
+                                              _mm512_maskz_extracti64x4_epi64(0xFF, y, 0), static_cast<__mmask32>(lead));
         _mm512_mask_storeu_epi16(o, _bzhi_u32(~0u, low), _mm512_maskz_compress_epi16(keepLow, unitsLow));
         o += low;
         if (keepHigh) {
-            const __m512i unitsHigh = twoByteUnits(_mm512_maskz_extracti64x4_epi64(0xFF, x, 1), _mm512_maskz_extracti64x4_epi64(0xFF, y, 1),
-                                                   static_cast<__mmask32>(lead >> 32));
+            const unsigned highCount = static_cast<unsigned>(_mm_popcnt_u32(keepHigh));
+            const __m512i unitsHigh =
+                twoByteUnits(_mm512_maskz_extracti64x4_epi64(0xFF, x, 1), _mm512_maskz_extracti64x4_epi64(0xFF, y, 1),
+                             static_cast<__mmask32>(lead >> 32));
             _mm512_mask_storeu_epi16(o, _bzhi_u32(~0u, highCount), _mm512_maskz_compress_epi16(keepHigh, unitsHigh));
             o += highCount;
         }
         p += used;
-        if (!whole && p < end) {
-            room(2);
-            p = decodeOne(p, end, o);
-        }
+        if (!whole && p < end) p = decodeOne(p, end, o);
     }
-    out.resize(static_cast<size_t>(o - out.data()));
-    return out;
+    return o;
+}
+
+RT_AVX512_TARGET size_t utf16LengthAvx512(const Byte* p, size_t n) {
+    size_t units = 0;
+    const __m512i notCont = _mm512_set1_epi8(-65), fourLead = _mm512_set1_epi8(-17);
+    for (; n > 0; p += 64, n -= n < 64 ? n : 64) {
+        const __mmask64 m = firstBytes(n);
+        const __m512i x = _mm512_maskz_loadu_epi8(m, p);
+        const __mmask64 starts = _mm512_mask_cmpgt_epi8_mask(m, x, notCont);
+        const __mmask64 fours = _mm512_mask_cmpgt_epi8_mask(m, x, fourLead) & _mm512_movepi8_mask(x);
+        units += static_cast<size_t>(_mm_popcnt_u64(starts) + _mm_popcnt_u64(fours));
+    }
+    return units;
 }
 #endif
 
+size_t utf16Length(const Byte* p, size_t n) {
+#ifdef RT_UTF8_SIMD
+    if (haveAvx512()) return utf16LengthAvx512(p, n);
+#endif
+    return utf16LengthScalar(p, n);
+}
+
+char16_t* decode(const Byte* p, const Byte* end, char16_t* o) {
+#ifdef RT_UTF8_SIMD
+    if (haveAvx512()) return decodeAvx512(p, end, o);
+    if (haveSimd()) return decodeSse(p, end, o);
+#endif
+    return decodeScalar(p, end, o);
+}
+
 }  // namespace
 
+size_t fromUtf8(std::string_view in, char16_t* out) {
+    const auto* p = reinterpret_cast<const Byte*>(in.data());
+    return static_cast<size_t>(decode(p, p + in.size(), out) - out);
+}
+
 String fromUtf8(std::string_view in) {
-    const auto* p = reinterpret_cast<const unsigned char*>(in.data());
+    constexpr size_t kPiece = 2048;
+    char16_t units[kPiece];
+    if (in.size() <= kPiece) return String(units, fromUtf8(in, units));
+    // Long text goes through in pieces, each cut before a byte that starts a character,
+    // or after four continuation bytes, which no character reaches across: a piece then
+    // decodes as it would within the whole.
+    const auto* p = reinterpret_cast<const Byte*>(in.data());
     const auto* end = p + in.size();
-#ifdef RT_UTF8_SIMD
-    if (haveAvx512()) return fromUtf8Avx512(p, end);
-    const bool simd = haveSimd();
-    if (simd && in.size() <= kShort) {
-        char16_t units[kShort + 16];
-        const size_t n = decodeShort(p, in.size(), units);
-        if (n != SIZE_MAX) return String(units, n);
-    }
-    String out(simd ? utf16LengthSimd(p, in.size()) : utf16LengthScalar(p, in.size()), u'\0');
-#else
-    String out(utf16LengthScalar(p, in.size()), u'\0');
-#endif
-    char16_t* o = out.data();
-    char16_t* oend = o + out.size();
+    String out;
+    out.reserve(utf16Length(p, in.size()));
     while (p < end) {
-#ifdef RT_UTF8_SIMD
-        if (simd) {
-            p = decodeChunks(p, end, o, oend);
-            if (p == end) break;
-            const size_t rest = static_cast<size_t>(end - p);
-            if (rest <= kShort) {
-                char16_t units[kShort + 16];
-                const size_t n = decodeShort(p, rest, units);
-                if (n != SIZE_MAX && n <= static_cast<size_t>(oend - o)) {
-                    std::memcpy(o, units, n * sizeof(char16_t));
-                    o += n;
-                    break;
-                }
-            }
+        const Byte* cut = end - p > static_cast<ptrdiff_t>(kPiece) ? p + kPiece : end;
+        if (cut < end) {
+            const Byte* start = cut;
+            while (start > cut - 4 && (*start & 0xC0) == 0x80) --start;
+            if (start > cut - 4) cut = start;
         }
-#endif
-        // The general path for a stretch, then back to the fast one.
-        const unsigned char* stop = end - p > 16 ? p + 16 : end;
-        while (p < stop) {
-            // Only malformed text can run out of room: it may need a unit for each byte.
-            if (oend - o < 2) {
-                const size_t at = static_cast<size_t>(o - out.data());
-                out.resize(at + 2 + static_cast<size_t>(end - p));
-                o = out.data() + at;
-                oend = out.data() + out.size();
-            }
-            p = decodeOne(p, end, o);
-        }
+        out.append(units, static_cast<size_t>(decode(p, cut, units) - units));
+        p = cut;
     }
-    out.resize(static_cast<size_t>(o - out.data()));
     return out;
 }
 

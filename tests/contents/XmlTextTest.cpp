@@ -112,6 +112,19 @@ TEST(XmlText, DecodesAsTheRulesSayOnEveryBlockEdge) {
     for (const std::string& sample : utf8Samples()) EXPECT_EQ(rt::fromUtf8(sample), decodeSlowly(sample));
 }
 
+TEST(XmlText, LongTextDecodesAsAWholeWhereverItIsCut) {
+    // Long text is decoded in pieces of 2048 bytes; each sample is moved across that edge.
+    std::vector<std::string> samples = utf8Samples();
+    samples.push_back("\xF0\x9F\x98\x80\x80\x80\x80\x80 \xE2\x82\xAC\x80\x80\x80\x80\xD8\xB3");
+    for (const std::string& sample : samples)
+        for (size_t pad = 2030; pad <= 2060; ++pad) {
+            const std::string in = std::string(pad, 'a') + sample.substr(0, 80) + std::string(pad, 'b') + sample;
+            ASSERT_EQ(rt::fromUtf8(in), decodeSlowly(in)) << "pad " << pad << ": " << sample.substr(0, 80);
+            std::vector<char16_t> out(in.size());
+            ASSERT_EQ(std::u16string(out.data(), rt::fromUtf8(in, out.data())), decodeSlowly(in));
+        }
+}
+
 TEST(XmlText, EncodesAsTheRulesSayOnEveryBlockEdge) {
     rt::String persian;
     for (int i = 0; i < 10; ++i) persian += u"سلام دنیا ";
