@@ -65,9 +65,9 @@ void Contents::xmlLoaded(rt::Event& /*e*/) {
 std::shared_ptr<Contents::PageList> Contents::parsePages(const rt::String& xmlText, const std::string& sourceName) {
     std::u16string_view text(xmlText);
     if (!text.empty() && text.front() == u'\uFEFF') text.remove_prefix(1);
+    if (auto pages = readDirectly(text)) return pages;
     size_t size = 0;
     std::unique_ptr<char[]> buffer = XmlText::toUtf8Buffer(text, size);
-    if (auto pages = readDirectly(std::string_view(buffer.get(), size))) return pages;
     TreeReading r = readThroughTree(buffer.get(), size);
     if (!r.pages) notWellFormed(r, rt::toUtf8(text), sourceName);
     return r.pages;

@@ -27,6 +27,7 @@ public:
 
 private:
     // The direct reader fills the fields itself.
+    template <class>
     friend class DirectReader;
     struct Blank {};
     explicit PageData(Blank) {}

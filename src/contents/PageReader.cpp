@@ -99,8 +99,17 @@ constexpr auto kClass = [] {
     return t;
 }();
 
-inline bool isSpace(Byte c) {
-    return kClass.c[c] & kSpace;
+inline uint8_t classOf(unsigned char c) {
+    return kClass.c[c];
+}
+
+inline uint8_t classOf(char16_t c) {
+    return c < 0x80 ? kClass.c[c] : 0;
+}
+
+template <class Char>
+inline bool isSpace(Char c) {
+    return classOf(c) & kSpace;
 }
 
 // Finding the next byte of interest is most of the work outside text. With AVX-512 it takes
@@ -132,7 +141,7 @@ __attribute__((target("avx512f,avx512bw,bmi,bmi2"))) const Byte* findAvx512(cons
 #endif
 
 // The first byte in [p, end) equal to a, b or c; end when there is none.
-inline const Byte* findAny(const Byte* p, const Byte* end, Byte a, Byte b, Byte c) {
+[[gnu::always_inline]] inline const Byte* findAny(const Byte* p, const Byte* end, Byte a, Byte b, Byte c) {
 #ifdef CONTENTS_FIND_AVX512
     if (haveAvx512()) return findAvx512(p, end, a, b, c);
 #endif
@@ -154,6 +163,81 @@ inline const Byte* findAny(const Byte* p, const Byte* end, Byte a, Byte b, Byte 
 // The first byte in [p, end) equal to a or b; end when there is none.
 inline const Byte* findEither(const Byte* p, const Byte* end, Byte a, Byte b) {
     return findAny(p, end, a, b, b);
+}
+
+// The same over UTF-16 text.
+#ifdef CONTENTS_FIND_AVX512
+__attribute__((target("avx512f,avx512bw,bmi,bmi2"))) const char16_t* findAvx512(const char16_t* p,
+                                                                                const char16_t* end, char16_t a,
+                                                                                char16_t b, char16_t c) {
+    const __m512i va = _mm512_set1_epi16(static_cast<short>(a)), vb = _mm512_set1_epi16(static_cast<short>(b)),
+                  vc = _mm512_set1_epi16(static_cast<short>(c));
+    for (; p < end; p += 32) {
+        const size_t n = static_cast<size_t>(end - p);
+        const __mmask32 in = n >= 32 ? ~0u : _bzhi_u32(~0u, static_cast<unsigned>(n));
+        const __m512i x = _mm512_maskz_loadu_epi16(in, p);
+        const uint32_t hits = _mm512_mask_cmpeq_epi16_mask(in, x, va) | _mm512_mask_cmpeq_epi16_mask(in, x, vb) |
+                              _mm512_mask_cmpeq_epi16_mask(in, x, vc);
+        if (hits) return p + _tzcnt_u32(hits);
+    }
+    return end;
+}
+#endif
+
+[[gnu::always_inline]] inline const char16_t* findAny(const char16_t* p, const char16_t* end, char16_t a, char16_t b, char16_t c) {
+#ifdef CONTENTS_FIND_AVX512
+    if (haveAvx512()) return findAvx512(p, end, a, b, c);
+#endif
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi16(static_cast<short>(a)), vb = _mm_set1_epi16(static_cast<short>(b)),
+                  vc = _mm_set1_epi16(static_cast<short>(c));
+    for (; end - p >= 8; p += 8) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(x, va), _mm_cmpeq_epi16(x, vb)), _mm_cmpeq_epi16(x, vc));
+        const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(m));
+        if (hits) return p + __builtin_ctz(hits) / 2;
+    }
+#endif
+    for (; p < end; ++p)
+        if (*p == a || *p == b || *p == c) return p;
+    return end;
+}
+
+inline const char16_t* findEither(const char16_t* p, const char16_t* end, char16_t a, char16_t b) {
+    return findAny(p, end, a, b, b);
+}
+
+// Text as the UTF-8 path sees it: the file's bytes decode as they are.
+inline size_t decodePiece(const Byte* p, size_t n, char16_t* out) {
+    return rt::fromUtf8(std::string_view(reinterpret_cast<const char*>(p), n), out);
+}
+
+// Decoded text read as it would be through its UTF-8 form: units as they are, but for
+// surrogates without their other half, which that form holds as U+FFFD.
+inline size_t decodePiece(const char16_t* p, size_t n, char16_t* out) {
+    auto surrogate = [](char16_t c) { return (c & 0xF800) == 0xD800; };
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i mask = _mm_set1_epi16(static_cast<short>(0xF800)), d800 = _mm_set1_epi16(static_cast<short>(0xD800));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(x, mask), d800))) break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), x);
+    }
+#endif
+    for (; i < n; ++i) {
+        const char16_t c = p[i];
+        if (!surrogate(c)) {
+            out[i] = c;
+        } else if (c < 0xDC00 && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] <= 0xDFFF) {
+            out[i] = c;
+            out[i + 1] = p[i + 1];
+            ++i;
+        } else {
+            out[i] = 0xFFFD;
+        }
+    }
+    return n;
 }
 
 // Objects made in blocks of N, each handed out as a shared_ptr that shares its block's
@@ -190,13 +274,18 @@ private:
     std::shared_ptr<Block> block_;
 };
 
+template <class Char>
 struct Name {
-    const Byte* at = nullptr;
+    const Char* at = nullptr;
     size_t size = 0;
 
     template <size_t K>
     bool is(const char (&literal)[K]) const {
-        return size == K - 1 && std::memcmp(at, literal, K - 1) == 0;
+        if (size != K - 1) return false;
+        if constexpr (sizeof(Char) == 1) return std::memcmp(at, literal, K - 1) == 0;
+        for (size_t i = 0; i < K - 1; ++i)
+            if (at[i] != static_cast<unsigned char>(literal[i])) return false;
+        return true;
     }
 };
 
@@ -204,10 +293,10 @@ constexpr int kMaxDepth = 256;
 
 }  // namespace
 
+template <class Char>
 class DirectReader {
 public:
-    explicit DirectReader(std::string_view utf8)
-        : p_(reinterpret_cast<const Byte*>(utf8.data())), end_(p_ + utf8.size()) {}
+    DirectReader(const Char* text, size_t size) : p_(text), end_(text + size) {}
 
     std::shared_ptr<PageList> read() {
         out_ = std::make_shared<PageList>();
@@ -226,9 +315,9 @@ public:
             } else {
                 if (rootSeen) decline();  // a second root, or an end tag
                 rootSeen = true;
-                const Name root = name();
-                if (!attributes([](const Name&, const Byte*, const Byte*) {}))
-                    content(root, 1, [&](const Name& child, int depth) {
+                const NameOf root = name();
+                if (!attributes([](const NameOf&, const Char*, const Char*) {}))
+                    content(root, 1, [&](const NameOf& child, int depth) {
                         if (child.is("page"))
                             page(child, depth);
                         else
@@ -241,18 +330,20 @@ public:
     }
 
 private:
-    Byte peek(size_t k = 0) const { return k < static_cast<size_t>(end_ - p_) ? p_[k] : 0; }
+    using NameOf = Name<Char>;
+
+    Char peek(size_t k = 0) const { return k < static_cast<size_t>(end_ - p_) ? p_[k] : 0; }
 
     void skipSpace() {
         while (p_ < end_ && isSpace(*p_)) ++p_;
     }
 
     // At a name: reads it.
-    Name name() {
-        const Byte* start = p_;
-        if (p_ == end_ || !(kClass.c[*p_] & kNameStart)) decline();
+    NameOf name() {
+        const Char* start = p_;
+        if (p_ == end_ || !(classOf(*p_) & kNameStart)) decline();
         ++p_;
-        while (p_ < end_ && (kClass.c[*p_] & kName)) ++p_;
+        while (p_ < end_ && (classOf(*p_) & kName)) ++p_;
         if (p_ < end_ && *p_ >= 0x80) decline();
         return {start, static_cast<size_t>(p_ - start)};
     }
@@ -285,7 +376,7 @@ private:
 
     // After "<!": skips CDATA and says so; false (p_ unmoved) for anything else.
     bool skipCdata() {
-        if (static_cast<size_t>(end_ - p_) < 7 || std::memcmp(p_, "[CDATA[", 7) != 0) return false;
+        if (end_ - p_ < 7 || !NameOf{p_, 7}.is("[CDATA[")) return false;
         p_ += 7;
         for (;;) {
             p_ = findEither(p_, end_, ']', 0);
@@ -325,27 +416,28 @@ private:
                 p_ += 2;
                 return true;
             }
-            const Name n = name();
+            const NameOf n = name();
             skipSpace();
             if (peek() != '=') decline();
             ++p_;
             skipSpace();
-            const Byte quote = peek();
+            const Char quote = peek();
             if (quote != '"' && quote != '\'') decline();
             ++p_;
             // No reference holds a quote: the first one ends the value.
-            const Byte* valueEnd = findEither(p_, end_, quote, 0);
+            const Char* valueEnd = findEither(p_, end_, quote, 0);
             if (valueEnd == end_ || *valueEnd == 0) decline();
             attribute(n, p_, valueEnd);
             p_ = valueEnd + 1;
             // The parser refuses a name right after the value.
-            if (p_ < end_ && ((kClass.c[*p_] & kNameStart) || *p_ >= 0x80)) decline();
+            if (p_ < end_ && ((classOf(*p_) & kNameStart) || *p_ >= 0x80)) decline();
         }
     }
 
     // After "</": the end tag of `self`.
-    void endTag(const Name& self) {
-        if (static_cast<size_t>(end_ - p_) < self.size || std::memcmp(p_, self.at, self.size) != 0) decline();
+    void endTag(const NameOf& self) {
+        if (static_cast<size_t>(end_ - p_) < self.size || std::memcmp(p_, self.at, self.size * sizeof(Char)) != 0)
+            decline();
         p_ += self.size;
         skipSpace();
         if (p_ == end_ || *p_ != '>') decline();
@@ -356,13 +448,13 @@ private:
     // end tag. Text, comments, processing instructions and CDATA are skipped; each child
     // element goes to `child(name, depth)` just after its name, to be read through its end.
     template <class Child>
-    void content(const Name& self, int depth, Child&& child) {
+    void content(const NameOf& self, int depth, Child&& child) {
         if (depth > kMaxDepth) decline();
         for (;;) {
             p_ = findEither(p_, end_, '<', 0);
             if (p_ == end_ || *p_ == 0) decline();
             ++p_;
-            const Byte c = peek();
+            const Char c = peek();
             if (c == '/') {
                 ++p_;
                 endTag(self);
@@ -375,38 +467,39 @@ private:
                 ++p_;
                 skipInstruction();
             } else {
-                const Name n = name();
+                const NameOf n = name();
                 child(n, depth + 1);
             }
         }
     }
 
     // Just after the name of an element the pages do not read.
-    void skipElement(const Name& self, int depth) {
-        if (!attributes([](const Name&, const Byte*, const Byte*) {}))
-            content(self, depth, [&](const Name& child, int d) { skipElement(child, d); });
+    void skipElement(const NameOf& self, int depth) {
+        if (!attributes([](const NameOf&, const Char*, const Char*) {}))
+            content(self, depth, [&](const NameOf& child, int d) { skipElement(child, d); });
     }
 
     // At '&': appends what the parser makes of the reference to `out` and returns where the
     // text goes on. What is not a reference it knows stays as written, up to where it
     // stopped looking.
-    const Byte* reference(const Byte* s, std::string& out) {
-        auto at = [&](const Byte* q) -> Byte { return q < end_ ? *q : 0; };
-        auto asWritten = [&](const Byte* upTo) {
-            out.append(reinterpret_cast<const char*>(s), static_cast<size_t>(upTo - s));
+    const Char* reference(const Char* s, std::string& out) {
+        auto at = [&](const Char* q) -> Char { return q < end_ ? *q : 0; };
+        // Only ASCII is ever kept this way.
+        auto asWritten = [&](const Char* upTo) {
+            for (const Char* q = s; q < upTo; ++q) out += static_cast<char>(*q);
             return upTo;
         };
-        auto decoded = [&](char c, const Byte* next) {
+        auto decoded = [&](char c, const Char* next) {
             out += c;
             return next;
         };
-        const Byte* t = s + 1;
+        const Char* t = s + 1;
         switch (at(t)) {
             case '#': {
                 uint32_t code = 0;  // wraps around as the parser's does
                 if (at(t + 1) == 'x') {
                     t += 2;
-                    Byte ch = at(t);
+                    Char ch = at(t);
                     if (ch == ';') return asWritten(t);
                     for (;;) {
                         if (static_cast<unsigned>(ch - '0') <= 9)
@@ -420,7 +513,7 @@ private:
                         ch = at(++t);
                     }
                 } else {
-                    Byte ch = at(++t);
+                    Char ch = at(++t);
                     if (ch == ';') return asWritten(t);
                     for (;;) {
                         if (static_cast<unsigned>(ch - '0') <= 9)
@@ -489,13 +582,14 @@ private:
     // The UTF-16 of [from, to) with its references decoded, in units_; returns its length.
     // Decoding the pieces between references one by one gives what decoding the whole
     // would: what a reference writes starts a character and is one or more whole ones (or
-    // the parser's own bytes for numbers beyond Unicode, which decode alone the same way).
-    size_t decodeText(const Byte* from, const Byte* to) {
+    // the parser's own bytes for numbers beyond Unicode, which decode alone the same way),
+    // and a surrogate pair never spans a reference.
+    size_t decodeText(const Char* from, const Char* to) {
         size_t used = 0;
         for (;;) {
-            const Byte* amp = findEither(from, to, '&', '&');
-            const std::string_view piece(reinterpret_cast<const char*>(from), static_cast<size_t>(amp - from));
-            used += rt::fromUtf8(piece, room(used, piece.size()));
+            const Char* amp = findEither(from, to, '&', '&');
+            const size_t n = static_cast<size_t>(amp - from);
+            used += decodePiece(from, n, room(used, n));
             if (amp == to) return used;
             reference_.clear();
             from = reference(amp, reference_);
@@ -503,18 +597,18 @@ private:
         }
     }
 
-    rt::String text(const Byte* from, const Byte* to) { return rt::String(units_.data(), decodeText(from, to)); }
+    rt::String text(const Char* from, const Char* to) { return rt::String(units_.data(), decodeText(from, to)); }
 
     // After the start tag of a page field (not an empty one): its text through the end tag,
     // trimmed. Only text with references is read here; anything else in a field (comments,
     // CDATA, elements) is left to the tree reader, which joins the pieces or prints markup.
-    rt::String fieldText(const Name& self) {
+    rt::String fieldText(const NameOf& self) {
         size_t e = 0;
         for (;;) {
-            const Byte* stop = findAny(p_, end_, '<', '&', 0);
+            const Char* stop = findAny(p_, end_, '<', '&', 0);
             if (stop == end_ || *stop == 0) decline();
-            const std::string_view piece(reinterpret_cast<const char*>(p_), static_cast<size_t>(stop - p_));
-            e += rt::fromUtf8(piece, room(e, piece.size()));
+            const size_t n = static_cast<size_t>(stop - p_);
+            e += decodePiece(p_, n, room(e, n));
             p_ = stop;
             if (*p_ == '<') break;
             reference_.clear();
@@ -533,12 +627,12 @@ private:
     }
 
     // Just after a page's name.
-    void page(const Name& self, int depth) {
+    void page(const NameOf& self, int depth) {
         std::shared_ptr<PageData> made =
             pages_.make([](void* where) { return ::new (where) PageData(PageData::Blank{}); });
         PageData& page = *made;
         bool idSeen = false;
-        const bool empty = attributes([&](const Name& n, const Byte* v, const Byte* vEnd) {
+        const bool empty = attributes([&](const NameOf& n, const Char* v, const Char* vEnd) {
             if (!idSeen && n.is("id")) {
                 idSeen = true;
                 page.id = text(v, vEnd);
@@ -554,7 +648,7 @@ private:
         bool imagesSeen = false;
         bool fieldSeen[5] = {};
         rt::String* const fields[5] = {&page.musicURL, &page.type, &page.title, &page.imageTarget, &page.content};
-        content(self, depth, [&](const Name& child, int d) {
+        content(self, depth, [&](const NameOf& child, int d) {
             if (child.is("links")) {
                 if (linksSeen < 2)
                     links(child, d, linksSeen == 0 ? *page.links1 : *page.links2);
@@ -584,14 +678,14 @@ private:
             // A field named twice is printed as markup by the tree reader.
             if (fieldSeen[f]) decline();
             fieldSeen[f] = true;
-            if (!attributes([](const Name&, const Byte*, const Byte*) {})) *fields[f] = fieldText(child);
+            if (!attributes([](const NameOf&, const Char*, const Char*) {})) *fields[f] = fieldText(child);
         });
     }
 
     // Just after the name of a page's `links` element that the page reads.
-    void links(const Name& self, int depth, LinkList& into) {
-        if (attributes([](const Name&, const Byte*, const Byte*) {})) return;
-        content(self, depth, [&](const Name& child, int d) {
+    void links(const NameOf& self, int depth, LinkList& into) {
+        if (attributes([](const NameOf&, const Char*, const Char*) {})) return;
+        content(self, depth, [&](const NameOf& child, int d) {
             if (!child.is("link")) {
                 skipElement(child, d);
                 return;
@@ -601,9 +695,9 @@ private:
             link->id.emplace();
             link->iconURL.emplace();
             bool seen[4] = {};
-            const Byte* level = nullptr;
-            const Byte* levelEnd = nullptr;
-            const bool empty = attributes([&](const Name& n, const Byte* v, const Byte* vEnd) {
+            const Char* level = nullptr;
+            const Char* levelEnd = nullptr;
+            const bool empty = attributes([&](const NameOf& n, const Char* v, const Char* vEnd) {
                 int a = n.is("name") ? 0 : n.is("id") ? 1 : n.is("icon") ? 2 : n.is("level") ? 3 : -1;
                 if (a < 0 || seen[a]) return;
                 seen[a] = true;
@@ -617,14 +711,14 @@ private:
             });
             link->level = LinkData::levelFromText(level ? text(level, levelEnd) : rt::String());
             into.push_back(std::move(link));
-            if (!empty) content(child, d, [&](const Name& grandchild, int dd) { skipElement(grandchild, dd); });
+            if (!empty) content(child, d, [&](const NameOf& grandchild, int dd) { skipElement(grandchild, dd); });
         });
     }
 
     // Just after the name of the page's first `images` element.
-    void images(const Name& self, int depth, ImageList& into) {
-        if (attributes([](const Name&, const Byte*, const Byte*) {})) return;
-        content(self, depth, [&](const Name& child, int d) {
+    void images(const NameOf& self, int depth, ImageList& into) {
+        if (attributes([](const NameOf&, const Char*, const Char*) {})) return;
+        content(self, depth, [&](const NameOf& child, int d) {
             if (!child.is("img")) {
                 skipElement(child, d);
                 return;
@@ -632,18 +726,18 @@ private:
             std::shared_ptr<ImageData> image =
                 images_.make([](void* where) { return ::new (where) ImageData(pugi::xml_node()); });
             bool seen = false;
-            const bool empty = attributes([&](const Name& n, const Byte* v, const Byte* vEnd) {
+            const bool empty = attributes([&](const NameOf& n, const Char* v, const Char* vEnd) {
                 if (seen || !n.is("targ")) return;
                 seen = true;
                 image->targURL = text(v, vEnd);
             });
             into.push_back(std::move(image));
-            if (!empty) content(child, d, [&](const Name& grandchild, int dd) { skipElement(grandchild, dd); });
+            if (!empty) content(child, d, [&](const NameOf& grandchild, int dd) { skipElement(grandchild, dd); });
         });
     }
 
-    const Byte* p_;
-    const Byte* const end_;
+    const Char* p_;
+    const Char* const end_;
     std::vector<char16_t> units_ = std::vector<char16_t>(4096);  // decoded text
     std::string reference_;                                       // a decoded reference
     std::shared_ptr<PageList> out_;
@@ -658,7 +752,15 @@ private:
 
 std::shared_ptr<PageList> readDirectly(std::string_view utf8) {
     try {
-        return DirectReader(utf8).read();
+        return DirectReader<Byte>(reinterpret_cast<const Byte*>(utf8.data()), utf8.size()).read();
+    } catch (const Declined&) {
+        return nullptr;
+    }
+}
+
+std::shared_ptr<PageList> readDirectly(std::u16string_view text) {
+    try {
+        return DirectReader<char16_t>(text.data(), text.size()).read();
     } catch (const Declined&) {
         return nullptr;
     }

@@ -19,6 +19,8 @@ using PageList = std::vector<std::shared_ptr<PageData>>;
 // fields. Gives null for anything else, and for any fault: the caller then hands the text
 // to readThroughTree. Where it gives pages, they are those readThroughTree gives.
 std::shared_ptr<PageList> readDirectly(std::string_view utf8);
+// The same for decoded text, read as its UTF-8 form would be.
+std::shared_ptr<PageList> readDirectly(std::u16string_view text);
 
 struct TreeReading {
     std::shared_ptr<PageList> pages;  // null when the text is not well-formed

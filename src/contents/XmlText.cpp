@@ -90,7 +90,6 @@ CONTENTS_SIMD_TARGET const char16_t* encodeChunks(const char16_t* p, const char1
     }
     return p;
 }
-
 #endif
 
 }  // namespace

@@ -49,8 +49,20 @@ std::string describe(const PageList& pages) {
     return o.str();
 }
 
-// Null when the direct reader declines; otherwise the tree must agree.
+// Null when the direct reader declines; otherwise the tree must agree. The decoded text
+// must be read as its UTF-8 form is.
 std::shared_ptr<PageList> directChecked(const std::string& utf8) {
+    const rt::String text = rt::fromUtf8(utf8);
+    const std::string textUtf8 = rt::toUtf8(text);
+    auto fromText = contents::readDirectly(text);
+    EXPECT_EQ(!fromText, !contents::readDirectly(textUtf8)) << utf8;
+    if (fromText) {
+        auto tree = throughTree(textUtf8);
+        EXPECT_TRUE(tree) << "the tree refuses what the direct reader read:\n" << textUtf8;
+        if (tree) {
+            EXPECT_EQ(describe(*fromText), describe(*tree)) << textUtf8;
+        }
+    }
     auto direct = contents::readDirectly(utf8);
     if (!direct) return nullptr;
     auto tree = throughTree(utf8);
@@ -132,6 +144,21 @@ std::string withNul(const char (&text)[N]) {
     return std::string(text, N - 1);
 }
 
+TEST(PageReader, ReadsDecodedTextAsItsUtf8Form) {
+    // Surrogates without their other half are U+FFFD in the UTF-8 form; pairs stay.
+    const rt::String lone(1, char16_t(0xD800)), low(1, char16_t(0xDC00));
+    const rt::String text = u"<data><page id=\"" + lone + u"a" + low + u"\"><title> \U0001F600" + lone + u"&amp;" + low +
+                            u"x" + lone + u"</title><content>" + rt::String(20, u'\u0633') + lone + low + lone +
+                            u"</content></page></data>";
+    auto direct = contents::readDirectly(text);
+    ASSERT_TRUE(direct);
+    auto tree = throughTree(rt::toUtf8(text));
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(describe(*direct), describe(*tree));
+    EXPECT_EQ(direct->front()->title, u"\U0001F600\uFFFD&\uFFFDx\uFFFD");
+    EXPECT_EQ(direct->front()->content, rt::String(20, u'\u0633') + u"\U00010000\uFFFD");
+}
+
 TEST(PageReader, LeavesTheRestToTheTree) {
     const std::vector<std::string> declined = {
         "",
@@ -156,7 +183,10 @@ TEST(PageReader, LeavesTheRestToTheTree) {
         "<data><1/></data>",
         "<data/><",
     };
-    for (const std::string& doc : declined) EXPECT_FALSE(contents::readDirectly(doc)) << doc;
+    for (const std::string& doc : declined) {
+        EXPECT_FALSE(contents::readDirectly(doc)) << doc;
+        EXPECT_FALSE(contents::readDirectly(rt::fromUtf8(doc))) << doc;
+    }
 }
 
 // Small changes at every place of a few documents: whatever the direct reader reads, the
