@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <pugixml.hpp>
 #include <utility>
@@ -597,12 +598,13 @@ private:
         }
     }
 
-    rt::String text(const Char* from, const Char* to) { return rt::String(units_.data(), decodeText(from, to)); }
+    // Texts are written into their fields in place.
+    void text(const Char* from, const Char* to, rt::String& into) { into.assign(units_.data(), decodeText(from, to)); }
 
     // After the start tag of a page field (not an empty one): its text through the end tag,
     // trimmed. Only text with references is read here; anything else in a field (comments,
     // CDATA, elements) is left to the tree reader, which joins the pieces or prints markup.
-    rt::String fieldText(const NameOf& self) {
+    void fieldText(const NameOf& self, rt::String& into) {
         size_t e = 0;
         for (;;) {
             const Char* stop = findAny(p_, end_, '<', '&', 0);
@@ -623,7 +625,7 @@ private:
         if (peek() != '/') decline();
         ++p_;
         endTag(self);
-        return rt::String(units_.data() + b, e - b);
+        into.assign(units_.data() + b, e - b);
     }
 
     // Just after a page's name.
@@ -635,7 +637,7 @@ private:
         const bool empty = attributes([&](const NameOf& n, const Char* v, const Char* vEnd) {
             if (!idSeen && n.is("id")) {
                 idSeen = true;
-                page.id = text(v, vEnd);
+                text(v, vEnd, page.id);
             }
         });
         page.links1 = linkLists_.make();
@@ -678,13 +680,17 @@ private:
             // A field named twice is printed as markup by the tree reader.
             if (fieldSeen[f]) decline();
             fieldSeen[f] = true;
-            if (!attributes([](const NameOf&, const Char*, const Char*) {})) *fields[f] = fieldText(child);
+            if (!attributes([](const NameOf&, const Char*, const Char*) {})) fieldText(child, *fields[f]);
         });
     }
 
     // Just after the name of a page's `links` element that the page reads.
+    // The items of a list are gathered first and the list made at its size: growing it would
+    // free blocks on the way, and glibc merges small freed blocks at the next large request.
     void links(const NameOf& self, int depth, LinkList& into) {
         if (attributes([](const NameOf&, const Char*, const Char*) {})) return;
+        LinkList& gathered = gatheredLinks_;
+        gathered.clear();
         content(self, depth, [&](const NameOf& child, int d) {
             if (!child.is("link")) {
                 skipElement(child, d);
@@ -707,17 +713,22 @@ private:
                     return;
                 }
                 std::optional<rt::String>& field = a == 0 ? link->name : a == 1 ? link->id : link->iconURL;
-                *field = text(v, vEnd);
+                text(v, vEnd, *field);
             });
-            link->level = LinkData::levelFromText(level ? text(level, levelEnd) : rt::String());
-            into.push_back(std::move(link));
+            rt::String levelText;
+            if (level) text(level, levelEnd, levelText);
+            link->level = LinkData::levelFromText(levelText);
+            gathered.push_back(std::move(link));
             if (!empty) content(child, d, [&](const NameOf& grandchild, int dd) { skipElement(grandchild, dd); });
         });
+        into.assign(std::make_move_iterator(gathered.begin()), std::make_move_iterator(gathered.end()));
     }
 
     // Just after the name of the page's first `images` element.
     void images(const NameOf& self, int depth, ImageList& into) {
         if (attributes([](const NameOf&, const Char*, const Char*) {})) return;
+        ImageList& gathered = gatheredImages_;
+        gathered.clear();
         content(self, depth, [&](const NameOf& child, int d) {
             if (!child.is("img")) {
                 skipElement(child, d);
@@ -729,17 +740,20 @@ private:
             const bool empty = attributes([&](const NameOf& n, const Char* v, const Char* vEnd) {
                 if (seen || !n.is("targ")) return;
                 seen = true;
-                image->targURL = text(v, vEnd);
+                text(v, vEnd, image->targURL);
             });
-            into.push_back(std::move(image));
+            gathered.push_back(std::move(image));
             if (!empty) content(child, d, [&](const NameOf& grandchild, int dd) { skipElement(grandchild, dd); });
         });
+        into.assign(std::make_move_iterator(gathered.begin()), std::make_move_iterator(gathered.end()));
     }
 
     const Char* p_;
     const Char* const end_;
     std::vector<char16_t> units_ = std::vector<char16_t>(4096);  // decoded text
     std::string reference_;                                       // a decoded reference
+    LinkList gatheredLinks_;
+    ImageList gatheredImages_;
     std::shared_ptr<PageList> out_;
     // Pages point to lists and lists to links and images, never back: no block keeps
     // itself alive.
