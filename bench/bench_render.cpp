@@ -78,6 +78,10 @@ public:
         player.useArt(std::move(*art));
         doc = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(player.startDocument());
         picture.ensure(kWidth, kHeight, 1);
+        // As the window does while the book starts.
+        desktop::WindowPicture::keepScratchMemory();
+        while (desktop::WindowPicture::warmScratchMemory()) {
+        }
         player.setRenderCallback([this] {
             auto t0 = Clock::now();
             double c0 = cpuMs();

@@ -61,6 +61,7 @@ bool frameLogRequested() {
 DesktopWindow::DesktopWindow(rt::Player& player, StateWatch& watch, const std::filesystem::path& bookDir,
                              const rt::DeviceProfile& device)
     : player_(player), watch_(watch), device_(device), frameLog_(frameLogRequested()) {
+    WindowPicture::keepScratchMemory();
     std::error_code ec;
     auto dir = std::filesystem::absolute(bookDir, ec);
     if (ec) dir = bookDir;
@@ -208,6 +209,7 @@ void DesktopWindow::closeDown() {
 // --- clock and drawing ---
 
 void DesktopWindow::pump() {
+    if (warmingScratch_) warmingScratch_ = WindowPicture::warmScratchMemory();
     double t0 = nowMs();
     long long before = player_.frameCount();
     bool first = nextDueMs_ == 0;

@@ -1,7 +1,11 @@
 #include "hosts/desktop/WindowPicture.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include "platform/display/Stage.h"
 #include "platform/render/Renderer.h"
 
@@ -14,7 +18,50 @@ constexpr int kDamageMargin = 2;
 constexpr double kFullRedrawEveryMs = 5000;
 // More changed rectangles than this are drawn in one pass.
 constexpr size_t kMaxSeparateAreas = 12;
+// Scratch memory made ready for the drawing, and how much of it a frame touches.
+constexpr size_t kScratchBytes = 16u << 20;
+constexpr size_t kScratchPerFrame = 1u << 20;
 }  // namespace
+
+namespace {
+// Whether every rectangle of the region lies inside r.
+bool insideRect(const cairo_region_t* region, const cairo_rectangle_int_t& r) {
+    for (int i = 0, n = cairo_region_num_rectangles(region); i < n; ++i) {
+        cairo_rectangle_int_t a;
+        cairo_region_get_rectangle(region, i, &a);
+        if (a.x < r.x || a.y < r.y || a.x + a.width > r.x + r.width || a.y + a.height > r.y + r.height) return false;
+    }
+    return true;
+}
+}  // namespace
+
+void WindowPicture::keepScratchMemory() {
+#ifdef M_MMAP_THRESHOLD
+    // Blocks up to this size come from the heap, and the heap keeps this much free at its top.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
+}
+
+bool WindowPicture::warmScratchMemory() {
+#ifdef M_MMAP_THRESHOLD
+    static char* block = nullptr;
+    static size_t touched = 0;
+    if (touched >= kScratchBytes) return false;
+    if (!block) block = static_cast<char*>(std::malloc(kScratchBytes));
+    if (!block) {
+        touched = kScratchBytes;
+        return false;
+    }
+    std::memset(block + touched, 0, kScratchPerFrame);
+    touched += kScratchPerFrame;
+    if (touched < kScratchBytes) return true;
+    // Freed whole, it stays in the heap as one run for whatever comes next.
+    std::free(block);
+    block = nullptr;
+#endif
+    return false;
+}
 
 WindowPicture::~WindowPicture() {
     if (surface_) cairo_surface_destroy(surface_);
@@ -47,14 +94,20 @@ void WindowPicture::paint(const rt::Stage& stage, const ViewMapping& m, const ca
         }
         cairo_clip(cr);
     }
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_paint(cr);
     rt::Rectangle screen = m.screenRect();
+    // The bars around the device's screen are black; an area wholly inside the screen's whole
+    // pixels has none of them.
+    cairo_rectangle_int_t inner{static_cast<int>(std::ceil(screen.x)), static_cast<int>(std::ceil(screen.y)), 0, 0};
+    inner.width = static_cast<int>(std::floor(screen.right())) - inner.x;
+    inner.height = static_cast<int>(std::floor(screen.bottom())) - inner.y;
+    if (!region || !insideRect(region, inner)) {
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_paint(cr);
+    }
     cairo_rectangle(cr, screen.x, screen.y, screen.width, screen.height);
     cairo_clip(cr);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    rt::render::draw(cr, stage, m.matrix());
+    // On white, which the stage's own backdrop usually hides.
+    rt::render::drawOnGround(cr, stage, m.matrix(), 0xFFFFFFFF);
     cairo_destroy(cr);
     cairo_surface_flush(surface_);
 }

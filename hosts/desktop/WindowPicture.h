@@ -43,6 +43,15 @@ public:
     // it at first, when asked, and now and then while things change.
     Drawn update(const rt::Stage& stage, const ViewMapping& m, double nowMs);
 
+    // cairo makes a picture for every see-through group it draws (a page card fading in over the
+    // home screen: a megabyte or more, several times a frame), and memory touched for the first
+    // time has to be mapped by the system, which on some virtual machines costs more than the
+    // drawing itself. keepScratchMemory() has the process keep freed memory instead of handing it
+    // back; warmScratchMemory(), called once a frame while the book starts, touches a little more
+    // of it each time and returns whether there is more to do.
+    static void keepScratchMemory();
+    static bool warmScratchMemory();
+
 private:
     void paint(const rt::Stage& stage, const ViewMapping& m, const cairo_region_t* region);
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <new>
 #include <vector>
 #include "platform/display/Bitmap.h"
 #include "platform/display/BitmapData.h"
@@ -108,6 +109,97 @@ struct Box {
     }
 };
 
+// A running fingerprint, a 64-bit word at a time.
+struct Fingerprint {
+    uint64_t h = 1469598103934665603ull;
+    void word(uint64_t v) {
+        h = (h ^ v) * 0x100000001b3ull;
+        h ^= h >> 29;
+    }
+    void number(double d) {
+        uint64_t w;
+        std::memcpy(&w, &d, sizeof w);
+        word(w);
+    }
+    void matrix(const Matrix& m) {
+        for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty}) number(v);
+    }
+};
+
+// The pixel grid of an image target: its size and device transform. Pictures made on the same
+// grid draw the same pixels at the same places.
+struct Grid {
+    int width = 0, height = 0;
+    double scaleX = 1, scaleY = 1, offsetX = 0, offsetY = 0;
+    bool operator==(const Grid& o) const {
+        return width == o.width && height == o.height && scaleX == o.scaleX && scaleY == o.scaleY &&
+               offsetX == o.offsetX && offsetY == o.offsetY;
+    }
+    // The context's own target, when it draws straight into an image (not into a group).
+    static bool of(cairo_t* cr, Grid& g) {
+        cairo_surface_t* t = cairo_get_target(cr);
+        if (cairo_get_group_target(cr) != t || cairo_surface_get_type(t) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+        g.width = cairo_image_surface_get_width(t);
+        g.height = cairo_image_surface_get_height(t);
+        cairo_surface_get_device_scale(t, &g.scaleX, &g.scaleY);
+        cairo_surface_get_device_offset(t, &g.offsetX, &g.offsetY);
+        return true;
+    }
+    // Whole target pixels around a device area, within the target.
+    Box pixels(const Box& b) const {
+        return Box{std::max(0.0, std::floor(b.x0)), std::max(0.0, std::floor(b.y0)),
+                   std::min<double>(width, std::ceil(b.x1)), std::min<double>(height, std::ceil(b.y1))};
+    }
+    // A transparent picture on this grid, up to the far corner of `area`. Its pixels come from
+    // the memory the process keeps for pixels, so that making one in the middle of an animation
+    // does not wait for the system to hand out fresh pages.
+    cairo_surface_t* picture(const Box& area) const {
+        const int w = static_cast<int>(area.x1), h = static_cast<int>(area.y1);
+        const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
+        if (w <= 0 || h <= 0 || stride <= 0) return nullptr;
+        struct Pixels {
+            void* data;
+            size_t bytes;
+        };
+        auto* px = new Pixels{nullptr, static_cast<size_t>(stride) * static_cast<size_t>(h)};
+        try {
+            px->data = pixel_memory::take(px->bytes);
+        } catch (const std::bad_alloc&) {
+            delete px;
+            return nullptr;
+        }
+        std::memset(px->data, 0, px->bytes);
+        cairo_surface_t* s =
+            cairo_image_surface_create_for_data(static_cast<unsigned char*>(px->data), CAIRO_FORMAT_ARGB32, w, h, stride);
+        static cairo_user_data_key_t owner;
+        auto release = [](void* p) {
+            auto* x = static_cast<Pixels*>(p);
+            pixel_memory::give(x->data, x->bytes);
+            delete x;
+        };
+        if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
+            cairo_surface_set_user_data(s, &owner, px, release) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(s);
+            release(px);
+            return nullptr;
+        }
+        cairo_surface_set_device_scale(s, scaleX, scaleY);
+        cairo_surface_set_device_offset(s, offsetX, offsetY);
+        return s;
+    }
+    // Pixel for pixel from a picture on this grid onto the target, within `area` (target pixels).
+    void copy(cairo_t* cr, cairo_surface_t* picture, const Box& area) const {
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_set_source_surface(cr, picture, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+        cairo_rectangle(cr, (area.x0 - offsetX) / scaleX, (area.y0 - offsetY) / scaleY, (area.x1 - area.x0) / scaleX,
+                        (area.y1 - area.y0) / scaleY);
+        cairo_fill(cr);
+        cairo_restore(cr);
+    }
+};
+
 // Bitmaps stretched over a large area (a small gradient drawn as the whole sky) cost a filtered
 // lookup for every pixel they reach each time they are drawn, though they look the same from one
 // frame to the next. A bitmap drawn the same way again is kept as drawn, on a picture with the
@@ -136,22 +228,16 @@ public:
     // Draws d through the context's current matrix from a kept drawing; false when there is none
     // to use (the caller draws it itself).
     bool draw(cairo_t* cr, const BitmapData& d, cairo_filter_t filter) {
-        cairo_surface_t* target = cairo_get_target(cr);
-        // Inside a group the pixel grid moves with the group's extents.
-        if (cairo_get_group_target(cr) != target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE)
-            return false;
         long pixels = static_cast<long>(d.width()) * d.height();
         if (pixels > kMaxSourcePixels) return false;
         Key k;
+        // Inside a group the pixel grid moves with the group's extents.
+        if (!Grid::of(cr, k.grid)) return false;
         k.data = &d;
         k.width = d.width();
         k.height = d.height();
         cairo_get_matrix(cr, &k.matrix);
         k.filter = filter;
-        k.targetWidth = cairo_image_surface_get_width(target);
-        k.targetHeight = cairo_image_surface_get_height(target);
-        cairo_surface_get_device_scale(target, &k.scaleX, &k.scaleY);
-        cairo_surface_get_device_offset(target, &k.offsetX, &k.offsetY);
         // Only what is spread over many more pixels than it has is worth keeping.
         Box area = deviceArea(k);
         if (area.empty() || (area.x1 - area.x0) * (area.y1 - area.y0) < kMinStretch * static_cast<double>(pixels) ||
@@ -200,14 +286,7 @@ public:
         e->used = clock_;
         // Pixel for pixel onto the target: the kept picture is transparent wherever the bitmap
         // does not reach, so drawing its box over is the same as drawing the bitmap.
-        cairo_save(cr);
-        cairo_identity_matrix(cr);
-        cairo_set_source_surface(cr, e->drawn, 0, 0);
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-        cairo_rectangle(cr, (e->area.x0 - k.offsetX) / k.scaleX, (e->area.y0 - k.offsetY) / k.scaleY,
-                        (e->area.x1 - e->area.x0) / k.scaleX, (e->area.y1 - e->area.y0) / k.scaleY);
-        cairo_fill(cr);
-        cairo_restore(cr);
+        k.grid.copy(cr, e->drawn, e->area);
         return true;
     }
 
@@ -224,14 +303,11 @@ private:
         int width = 0, height = 0;
         cairo_matrix_t matrix{};
         cairo_filter_t filter = CAIRO_FILTER_NEAREST;
-        int targetWidth = 0, targetHeight = 0;
-        double scaleX = 1, scaleY = 1, offsetX = 0, offsetY = 0;
+        Grid grid;
         bool operator==(const Key& o) const {
             return data == o.data && width == o.width && height == o.height && matrix.xx == o.matrix.xx &&
                    matrix.yx == o.matrix.yx && matrix.xy == o.matrix.xy && matrix.yy == o.matrix.yy &&
-                   matrix.x0 == o.matrix.x0 && matrix.y0 == o.matrix.y0 && filter == o.filter &&
-                   targetWidth == o.targetWidth && targetHeight == o.targetHeight && scaleX == o.scaleX &&
-                   scaleY == o.scaleY && offsetX == o.offsetX && offsetY == o.offsetY;
+                   matrix.x0 == o.matrix.x0 && matrix.y0 == o.matrix.y0 && filter == o.filter && grid == o.grid;
         }
     };
     struct Seen {
@@ -250,28 +326,18 @@ private:
     static Box deviceArea(const Key& k) {
         cairo_matrix_t full;
         cairo_matrix_t dev;
-        cairo_matrix_init(&dev, k.scaleX, 0, 0, k.scaleY, k.offsetX, k.offsetY);
+        cairo_matrix_init(&dev, k.grid.scaleX, 0, 0, k.grid.scaleY, k.grid.offsetX, k.grid.offsetY);
         cairo_matrix_multiply(&full, &k.matrix, &dev);
         Matrix m(full.xx, full.yx, full.xy, full.yy, full.x0, full.y0);
         Box b = Box::of(m.transformRect(Rectangle(0, 0, k.width, k.height)));
-        b.x0 = std::max(0.0, std::floor(b.x0) - 1);
-        b.y0 = std::max(0.0, std::floor(b.y0) - 1);
-        b.x1 = std::min<double>(k.targetWidth, std::ceil(b.x1) + 1);
-        b.y1 = std::min<double>(k.targetHeight, std::ceil(b.y1) + 1);
-        return b;
+        return k.grid.pixels(Box{b.x0 - 1, b.y0 - 1, b.x1 + 1, b.y1 + 1});
     }
 
     // The bitmap drawn as the painter draws it, with nothing else, on a transparent picture of the
     // target's grid (up to the far corner of its area).
     static cairo_surface_t* drawKept(const BitmapData& d, const Key& k, const Box& area) {
-        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(area.x1),
-                                                        static_cast<int>(area.y1));
-        if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(s);
-            return nullptr;
-        }
-        cairo_surface_set_device_scale(s, k.scaleX, k.scaleY);
-        cairo_surface_set_device_offset(s, k.offsetX, k.offsetY);
+        cairo_surface_t* s = k.grid.picture(area);
+        if (!s) return nullptr;
         cairo_t* cr = cairo_create(s);
         cairo_set_matrix(cr, &k.matrix);
         fillBitmap(cr, d, k.filter, 1);
@@ -341,6 +407,165 @@ const cairo_font_options_t* fontOptions() {
     return fo;
 }
 
+// One display object as a drawing sees it, in drawing order.
+struct PaintNode {
+    const DisplayObject* o = nullptr;
+    Matrix m;             // its transform to the device
+    Box bounds;           // the device area of it and all below it
+    Box area;             // the part of that (with room for antialiasing) within the clip
+    int end = 0;          // the index just past its subtree
+    bool shown = false;   // drawn at all
+    bool plain = false;   // neither it nor anything above it has alpha or a mask
+};
+
+void drawOver(cairo_t* cr, const DisplayObject& root, const Matrix& device, bool smoothing,
+              const uint32_t* groundArgb);
+
+// Vector drawings that stay the same from frame to frame while something over or beside them
+// changes (a landscape of a few hundred shapes under a page card that fades in) are kept as
+// drawn, as stretched bitmaps are: a container with only shapes below it, seen unchanged in two
+// drawings in a row, is drawn once more onto a transparent picture of the target's grid, and
+// later drawings copy that. The copy can differ from drawing straight onto the target by a step
+// of rounding where two of its own antialiased edges or see-through fills overlap the ground.
+class LayerCache {
+public:
+    ~LayerCache() {
+        for (Entry& e : entries_) cairo_surface_destroy(e.drawn);
+    }
+
+    void nextDraw() {
+        ++clock_;
+        for (size_t i = 0; i < entries_.size();) {
+            if (clock_ - entries_[i].used > kIdleDraws) {
+                cairo_surface_destroy(entries_[i].drawn);
+                entries_.erase(entries_.begin() + static_cast<long>(i));
+            } else {
+                ++i;
+            }
+        }
+    }
+
+    // Draws the subtree at nodes[i] from what is kept of it; false when it is not kept (the
+    // caller draws it itself).
+    bool draw(cairo_t* cr, const std::vector<PaintNode>& nodes, int i, bool smoothing) {
+        if (building_) return false;
+        const PaintNode& top = nodes[i];
+        if (top.end - i < kMinObjects) return false;
+        Key k;
+        if (!Grid::of(cr, k.grid)) return false;
+        k.object = top.o;
+        if (!fingerprint(nodes, i, k.print)) return false;
+        Entry* e = nullptr;
+        for (Entry& x : entries_)
+            if (x.key == k) e = &x;
+        if (!e) {
+            // Kept only on the second sight: what moves or changes is drawn as it is.
+            auto seen = std::find_if(seen_.begin(), seen_.end(), [&](const Key& x) { return x.object == k.object; });
+            if (seen == seen_.end() || !(*seen == k)) {
+                if (seen != seen_.end()) seen_.erase(seen);
+                if (seen_.size() >= kMaxSeen) seen_.erase(seen_.begin());
+                seen_.push_back(k);
+                return false;
+            }
+            seen_.erase(seen);
+            for (size_t x = 0; x < entries_.size(); ++x)
+                if (entries_[x].key.object == k.object || entries_.size() >= kMaxEntries) {
+                    cairo_surface_destroy(entries_[x].drawn);
+                    entries_.erase(entries_.begin() + static_cast<long>(x));
+                    break;
+                }
+            Entry made;
+            made.key = k;
+            made.area = k.grid.pixels(Box{top.bounds.x0 - kPad, top.bounds.y0 - kPad, top.bounds.x1 + kPad,
+                                          top.bounds.y1 + kPad});
+            if (made.area.empty()) return false;
+            made.drawn = k.grid.picture(made.area);
+            if (!made.drawn) return false;
+            cairo_t* lc = cairo_create(made.drawn);
+            building_ = true;
+            drawOver(lc, *top.o, top.m, smoothing, nullptr);
+            building_ = false;
+            cairo_destroy(lc);
+            cairo_surface_flush(made.drawn);
+            entries_.push_back(std::move(made));
+            e = &entries_.back();
+        }
+        e->used = clock_;
+        Box area = k.grid.pixels(top.area);
+        if (!area.empty()) k.grid.copy(cr, e->drawn, area);
+        return true;
+    }
+
+private:
+    static constexpr int kMinObjects = 4;
+    static constexpr size_t kMinShapes = 32;
+    static constexpr double kPad = 2;
+    static constexpr size_t kMaxEntries = 2;
+    static constexpr size_t kMaxSeen = 8;
+    static constexpr unsigned long kIdleDraws = 240;
+
+    struct Key {
+        const DisplayObject* object = nullptr;
+        uint64_t print = 0;
+        Grid grid;
+        bool operator==(const Key& o) const { return object == o.object && print == o.print && grid == o.grid; }
+    };
+    struct Entry {
+        Key key;
+        Box area;
+        cairo_surface_t* drawn = nullptr;
+        unsigned long used = 0;
+    };
+
+    // Everything that decides the subtree's pixels; false when something in it is not plain
+    // shapes (bitmaps and text have their own ways of changing; masks reach outside it).
+    static bool fingerprint(const std::vector<PaintNode>& nodes, int i, uint64_t& out) {
+        Fingerprint f;
+        size_t shapes = 0;
+        for (int j = i; j < nodes[i].end; ++j) {
+            const DisplayObject& o = *nodes[j].o;
+            if (j > i && o.mask()) return false;
+            const Graphics* g = nullptr;
+            if (auto* sp = dynamic_cast<const Sprite*>(&o)) g = &sp->graphics();
+            else if (auto* sh = dynamic_cast<const Shape*>(&o)) g = &sh->graphics();
+            else if (!dynamic_cast<const DisplayObjectContainer*>(&o)) return false;
+            f.word(reinterpret_cast<uintptr_t>(&o));
+            f.word(static_cast<uint64_t>(nodes[j].end - j));
+            f.matrix(nodes[j].m);
+            if (j > i) f.number(o.alpha());
+            if (!g) continue;
+            shapes += g->shapes().size();
+            f.word(g->shapes().size());
+            for (const GraphicsShape& s : g->shapes()) {
+                f.word(static_cast<uint64_t>(s.kind));
+                for (double v : {s.x, s.y, s.width, s.height, s.ellipseW, s.ellipseH, s.fillAlpha, s.lineWidth,
+                                 s.lineAlpha})
+                    f.number(v);
+                f.word(s.fill);
+                f.word(s.filled);
+                f.word(s.line ? (uint64_t{1} << 32) | *s.line : 0);
+                f.word(s.points.size());
+                for (const Point& p : s.points) {
+                    f.number(p.x);
+                    f.number(p.y);
+                }
+            }
+        }
+        out = f.h;
+        return shapes >= kMinShapes;
+    }
+
+    std::vector<Entry> entries_;
+    std::vector<Key> seen_;  // drawn once so far, the oldest first
+    unsigned long clock_ = 0;
+    bool building_ = false;
+};
+
+LayerCache& layerCache() {
+    thread_local LayerCache cache;
+    return cache;
+}
+
 class Painter {
 public:
     Painter(cairo_t* cr, const DisplayObject& root, const Matrix& device, bool smoothing)
@@ -349,6 +574,7 @@ public:
         cairo_set_font_options(cr_, fontOptions());
         cairo_clip_extents(cr_, &clip_.x0, &clip_.y0, &clip_.x1, &clip_.y1);
         stretchCache().nextDraw();
+        layerCache().nextDraw();
     }
 
     // Lays out the tree once for this drawing: every object that can show, its transform and the
@@ -371,19 +597,10 @@ public:
     }
 
 private:
-    struct Node {
-        const DisplayObject* o = nullptr;
-        Matrix m;
-        Box area;               // the device area it may touch, within the clip
-        int end = 0;            // the index just past its subtree
-        bool shown = false;     // drawn at all
-        bool plain = false;     // neither it nor anything above it has alpha or a mask
-    };
-
     // Adds o and what is below it; `bounds` receives their device area (false: nothing at all).
     bool layout(const DisplayObject& o, const Matrix& m, bool isRoot, bool plain, Box& bounds) {
         int me = static_cast<int>(nodes_.size());
-        nodes_.push_back(Node{});
+        nodes_.push_back(PaintNode{});
         plain = plain && (isRoot || (o.alpha() >= 1 && !o.mask()));
         bool any = false;
         Rectangle own = o.contentBounds();
@@ -405,12 +622,13 @@ private:
                 }
             }
         }
-        Node& n = nodes_[me];
+        PaintNode& n = nodes_[me];
         n.o = &o;
         n.m = m;
         n.plain = plain;
         n.end = static_cast<int>(nodes_.size());
         if (any) {
+            n.bounds = bounds;
             const double pad = 2;  // antialiasing and hairlines reach a little past the bounds
             n.area = Box{std::max(bounds.x0 - pad, clip_.x0), std::max(bounds.y0 - pad, clip_.y0),
                          std::min(bounds.x1 + pad, clip_.x1), std::min(bounds.y1 + pad, clip_.y1)};
@@ -422,11 +640,13 @@ private:
     }
 
     void object(int i) {
-        const Node& n = nodes_[i];
+        const PaintNode& n = nodes_[i];
         if (!n.shown) return;
         if (n.end <= cover_) return;  // all of it lies under the cover
         const DisplayObject& o = *n.o;
         bool isRoot = i == 0;
+        // A still group of shapes straight on the target comes from what was kept of it.
+        if (!isRoot && n.plain && layerCache().draw(cr_, nodes_, i, smoothing_)) return;
         bool covered = i < cover_;
         double alpha = isRoot ? 1 : std::min(o.alpha(), 1.0);
         const DisplayObject* mask = isRoot ? nullptr : o.mask();
@@ -467,7 +687,7 @@ private:
     }
 
     // Whether the object draws something opaque over every pixel of the drawable area.
-    bool hidesClip(const Node& n) const {
+    bool hidesClip(const PaintNode& n) const {
         const Matrix& m = n.m;
         if (std::fabs(m.b) > 1e-12 || std::fabs(m.c) > 1e-12) return false;
         auto covers = [&](double x, double y, double w, double h) {
@@ -710,7 +930,7 @@ private:
     Matrix rootFromStage_;
     bool smoothing_;
     Box clip_;  // the drawable area, in device pixels
-    std::vector<Node> nodes_;
+    std::vector<PaintNode> nodes_;
     int cover_ = -1;
     std::vector<cairo_glyph_t> glyphs_;
 };
@@ -744,6 +964,10 @@ void drawOver(cairo_t* cr, const DisplayObject& root, const Matrix& device, bool
 
 void draw(_cairo* cr, const DisplayObject& root, const Matrix& device, bool smoothing) {
     if (cr) drawOver(cr, root, device, smoothing, nullptr);
+}
+
+void drawOnGround(_cairo* cr, const DisplayObject& root, const Matrix& device, uint32_t groundArgb) {
+    if (cr) drawOver(cr, root, device, false, &groundArgb);
 }
 
 void renderObject(Image& img, const DisplayObject& root, int width, int height, const Matrix& device,

@@ -24,6 +24,10 @@ namespace render {
 // bitmap, as BitmapData.draw asks.
 void draw(_cairo* cr, const DisplayObject& root, const Matrix& device, bool smoothing = false);
 
+// The same over a ground colour (unpremultiplied ARGB) that fills the context's clip first; the
+// ground is left out when something opaque of root's hides all of the clip anyway.
+void drawOnGround(_cairo* cr, const DisplayObject& root, const Matrix& device, uint32_t groundArgb);
+
 // root drawn into a new image of the given size over a background colour (unpremultiplied ARGB).
 Image renderObject(const DisplayObject& root, int width, int height, const Matrix& device,
                    uint32_t backgroundArgb = 0xFFFFFFFF, bool smoothing = false);

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include "platform/display/Bitmap.h"
 #include "platform/display/BitmapData.h"
@@ -227,6 +228,65 @@ TEST(Render, AStretchedBitmapDrawnAgainLooksTheSameAndFollowsItsPixels) {
             for (int x = 0; x < 8; ++x) copy->setPixel32(x, y, data->getPixel32(x, y));
         b->setBitmapData(copy);
         EXPECT_TRUE(draw(*root, 320, 240).pixels == changed.pixels);
+    }
+}
+
+TEST(Render, AStillGroupOfShapesDrawnAgainLooksTheSameAndFollowsItsChanges) {
+    // A container of many shapes that stays the same is kept as drawn from its second drawing on;
+    // a kept copy may differ from drawing afresh by a step of rounding where its own
+    // see-through shapes overlap.
+    auto build = [](uint32_t firstColour, double firstX) {
+        auto root = make<Sprite>();
+        root->addChild(rect(0, 0, 320, 240, 0x3366AA));
+        auto hills = make<Sprite>();
+        for (int i = 0; i < 8; ++i) {
+            auto flowers = make<Shape>();
+            for (int k = 0; k < 6; ++k) {
+                flowers->graphics().beginFill(i == 0 && k == 0 ? firstColour : 0xE8C547 + k * 0x101010, 0.8);
+                flowers->graphics().drawEllipse(k * 7.3, (k % 3) * 4.1, 14, 9);
+                flowers->graphics().endFill();
+            }
+            flowers->setX(i == 0 ? firstX : 10.5 + i * 37.7);
+            flowers->setY(100.25 + (i % 2) * 13);
+            hills->addChild(flowers);
+        }
+        hills->setY(20.6);
+        root->addChild(hills);
+        return std::make_pair(root, hills);
+    };
+    auto [root, hills] = build(0xC0392B, 10.5);
+    const Image first = draw(*root, 320, 240);
+    for (int again = 0; again < 3; ++again) {
+        Image img = draw(*root, 320, 240);
+        EXPECT_EQ(differing(img, first, 0, 0, 320, 240, 2), 0) << again;
+    }
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        uint32_t colour;
+        double x, y;
+    } changes[] = {
+        {"a shape's colour", [&] {
+             auto* f = static_cast<Shape*>(hills->getChildAt(0));
+             f->graphics().clear();
+             for (int k = 0; k < 6; ++k) {
+                 f->graphics().beginFill(k == 0 ? 0x27AE60 : 0xE8C547 + k * 0x101010, 0.8);
+                 f->graphics().drawEllipse(k * 7.3, (k % 3) * 4.1, 14, 9);
+                 f->graphics().endFill();
+             }
+         }, 0x27AE60, 10.5, 20.6},
+        {"a child's place", [&] { hills->getChildAt(0)->setX(200.25); }, 0x27AE60, 200.25, 20.6},
+        {"the group's place", [&] { hills->setY(60.3); }, 0x27AE60, 200.25, 60.3},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.apply();
+        Image img = draw(*root, 320, 240);
+        auto fresh = build(c.colour, c.x);
+        fresh.second->setY(c.y);
+        EXPECT_EQ(differing(img, draw(*fresh.first, 320, 240), 0, 0, 320, 240, 2), 0);
+        draw(*root, 320, 240);  // kept from here on
+        EXPECT_EQ(differing(draw(*root, 320, 240), img, 0, 0, 320, 240, 2), 0);
     }
 }
 
