@@ -98,10 +98,16 @@ constexpr PackTable kPack = makePackTable();
 
 #define RT_SIMD_TARGET __attribute__((target("ssse3,sse4.1,popcnt")))
 
-bool haveSimd() {
-    static const bool ok = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1") &&
-                           __builtin_cpu_supports("popcnt");
-    return ok;
+// Read once at start-up (a function-local static would cost a guard check on every
+// call, and these are called for every short text).
+const bool kHaveSimd = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1") &&
+           __builtin_cpu_supports("popcnt");
+}();
+
+inline bool haveSimd() {
+    return kHaveSimd;
 }
 
 // Decodes the 16 bytes at p (reading p[16] too) when they hold only whole one- and two-byte
@@ -191,11 +197,17 @@ RT_SIMD_TARGET char16_t* decodeSse(const Byte* p, const Byte* end, char16_t* o) 
 // character, which then takes the general path.
 #define RT_AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,bmi2,popcnt")))
 
-bool haveAvx512() {
-    static const bool ok = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                           __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2") &&
-                           __builtin_cpu_supports("popcnt");
-    return ok;
+// Read once at start-up (a function-local static would cost a guard check on every
+// call, and these are called for every short text).
+const bool kHaveAvx512 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2") &&
+           __builtin_cpu_supports("popcnt");
+}();
+
+inline bool haveAvx512() {
+    return kHaveAvx512;
 }
 
 RT_AVX512_TARGET inline __mmask64 firstBytes(size_t n) {

@@ -118,10 +118,16 @@ inline bool isSpace(Char c) {
 #if defined(__x86_64__) || defined(__i386__)
 #define CONTENTS_FIND_AVX512 1
 
-bool haveAvx512() {
-    static const bool ok = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                           __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
-    return ok;
+// Read once at start-up (a function-local static would cost a guard check on every
+// call, and these are called for every short text).
+const bool kHaveAvx512 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+}();
+
+inline bool haveAvx512() {
+    return kHaveAvx512;
 }
 
 __attribute__((target("avx512f,avx512bw,bmi,bmi2"))) const Byte* findAvx512(const Byte* p, const Byte* end, Byte a,
