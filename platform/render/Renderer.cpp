@@ -96,7 +96,7 @@ void shapePath(cairo_t* cr, const GraphicsShape& s) {
     }
 }
 
-// An axis-aligned area in device pixels.
+// An axis-aligned area in the drawing's device space (the units of the context it draws into).
 struct Box {
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     bool empty() const { return !(x0 < x1 && y0 < y1); }
@@ -145,7 +145,13 @@ struct Grid {
         cairo_surface_get_device_offset(t, &g.offsetX, &g.offsetY);
         return true;
     }
-    // Whole target pixels around a device area, within the target.
+    // Whole target pixels around an area of the context's own units (before the target's
+    // device scale and offset), within the target.
+    Box pixelsOf(const Box& b) const {
+        return pixels(Box{b.x0 * scaleX + offsetX, b.y0 * scaleY + offsetY, b.x1 * scaleX + offsetX,
+                          b.y1 * scaleY + offsetY});
+    }
+    // Whole target pixels around an area of target pixels, within the target.
     Box pixels(const Box& b) const {
         return Box{std::max(0.0, std::floor(b.x0)), std::max(0.0, std::floor(b.y0)),
                    std::min<double>(width, std::ceil(b.x1)), std::min<double>(height, std::ceil(b.y1))};
@@ -476,8 +482,8 @@ public:
                 }
             Entry made;
             made.key = k;
-            made.area = k.grid.pixels(Box{top.bounds.x0 - kPad, top.bounds.y0 - kPad, top.bounds.x1 + kPad,
-                                          top.bounds.y1 + kPad});
+            made.area = k.grid.pixelsOf(Box{top.bounds.x0 - kPad, top.bounds.y0 - kPad, top.bounds.x1 + kPad,
+                                            top.bounds.y1 + kPad});
             if (made.area.empty()) return false;
             made.drawn = k.grid.picture(made.area);
             if (!made.drawn) return false;
@@ -491,7 +497,7 @@ public:
             e = &entries_.back();
         }
         e->used = clock_;
-        Box area = k.grid.pixels(top.area);
+        Box area = k.grid.pixelsOf(top.area);
         if (!area.empty()) k.grid.copy(cr, e->drawn, area);
         return true;
     }
@@ -929,7 +935,7 @@ private:
     Matrix device_;
     Matrix rootFromStage_;
     bool smoothing_;
-    Box clip_;  // the drawable area, in device pixels
+    Box clip_;  // the drawable area, in device space
     std::vector<PaintNode> nodes_;
     int cover_ = -1;
     std::vector<cairo_glyph_t> glyphs_;

@@ -48,7 +48,9 @@ long differing(cairo_surface_t* a, cairo_surface_t* b) {
     return n;
 }
 
-TEST(WindowPicture, RedrawnByChangedAreasItShowsWhatAWholeRedrawShows) {
+// Differs from a whole redraw by more than rounding: what a change left stale or drew wrong.
+void expectSameAsAWholeRedraw(int scale) {
+    SCOPED_TRACE("scale " + std::to_string(scale));
     auto stage = rt::make<rt::Stage>();
     stage->setAuthoredSize(200, 100);
     // Wider than the stage: what reaches past the device's screen is never drawn.
@@ -74,9 +76,23 @@ TEST(WindowPicture, RedrawnByChangedAreasItShowsWhatAWholeRedrawShows) {
         for (int x = 0; x < 2; ++x) sky->setPixel32(x, y, 0xFF203040 + y * 0x00101008);
     auto skyBitmap = rt::make<rt::Bitmap>(sky, u"auto", true);
     skyBitmap->setScaleX(100);
-    skyBitmap->setScaleY(5);
+    skyBitmap->setScaleY(12.5);
+    // Many shapes that stay put under the card.
+    auto hills = rt::make<rt::Sprite>();
+    for (int i = 0; i < 6; ++i) {
+        auto flowers = rt::make<rt::Shape>();
+        for (int k = 0; k < 7; ++k) {
+            flowers->graphics().beginFill(0x6A9F58 + k * 0x080808, 0.85);
+            flowers->graphics().drawEllipse(k * 4.3, (k % 3) * 2.7, 9, 6);
+            flowers->graphics().endFill();
+        }
+        flowers->setX(8.5 + i * 31.3);
+        flowers->setY(70.4 + (i % 2) * 9);
+        hills->addChild(flowers);
+    }
     stage->addChild(ground);
     stage->addChild(skyBitmap);
+    stage->addChild(hills);
     stage->addChild(cloud);
     stage->addChild(card);
 
@@ -84,13 +100,13 @@ TEST(WindowPicture, RedrawnByChangedAreasItShowsWhatAWholeRedrawShows) {
     ViewMapping m;
     m.stageWidth = m.screenWidth = 200;
     m.stageHeight = m.screenHeight = 100;
-    m.areaWidth = 260;
-    m.areaHeight = 120;
+    m.areaWidth = 520;
+    m.areaHeight = 240;
     const rt::Rectangle screen = m.screenRect();
     ASSERT_GT(screen.x, 5);
 
     WindowPicture picture;
-    ASSERT_TRUE(picture.ensure(260, 120, 1));
+    ASSERT_TRUE(picture.ensure(520, 240, scale));
     double now = 0;
     ASSERT_TRUE(picture.update(*stage, m, now).all);
 
@@ -110,6 +126,9 @@ TEST(WindowPicture, RedrawnByChangedAreasItShowsWhatAWholeRedrawShows) {
         {"the ground moves past the screen's edge", [&] { ground->setX(-70); }},
         {"the cloud leaves the screen", [&] { cloud->setX(185.7); }},
         {"a pixel of the stretched bitmap changes", [&] { sky->setPixel32(1, 3, 0xFFFF0000); }},
+        {"the card fades again over the still hills", [&] { card->setAlpha(0.5); }},
+        {"and once more", [&] { card->setAlpha(0.6); }},
+        {"a flower moves", [&] { hills->getChildAt(2)->setY(60.2); }},
         {"the row goes", [&] { card->removeChild(row.get()); }},
     };
     for (const Change& c : changes) {
@@ -125,12 +144,18 @@ TEST(WindowPicture, RedrawnByChangedAreasItShowsWhatAWholeRedrawShows) {
             EXPECT_LE(r.x + r.width, std::ceil(screen.right()));
         }
         WindowPicture whole;
-        ASSERT_TRUE(whole.ensure(260, 120, 1));
+        ASSERT_TRUE(whole.ensure(520, 240, scale));
         whole.update(*stage, m, now);
         EXPECT_EQ(differing(picture.surface(), whole.surface()), 0);
     }
     // At rest nothing is drawn.
     EXPECT_TRUE(picture.update(*stage, m, now + 40).none());
+}
+
+TEST(WindowPicture, RedrawnByChangedAreasItShowsWhatAWholeRedrawShows) {
+    expectSameAsAWholeRedraw(1);
+    // A doubled high-density screen.
+    expectSameAsAWholeRedraw(2);
 }
 
 }  // namespace
