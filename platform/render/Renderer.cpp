@@ -126,6 +126,9 @@ struct Fingerprint {
     }
 };
 
+// The largest picture kept of a drawing (a 2560x1600 target).
+constexpr size_t kMaxPictureBytes = 16u << 20;
+
 // The pixel grid of an image target: its size and device transform. Pictures made on the same
 // grid draw the same pixels at the same places.
 struct Grid {
@@ -163,6 +166,8 @@ struct Grid {
         const int w = static_cast<int>(area.x1), h = static_cast<int>(area.y1);
         const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
         if (w <= 0 || h <= 0 || stride <= 0) return nullptr;
+        // Kept pictures of very large targets would take more memory than they save time.
+        if (static_cast<size_t>(stride) * static_cast<size_t>(h) > kMaxPictureBytes) return nullptr;
         struct Pixels {
             void* data;
             size_t bytes;
@@ -273,12 +278,6 @@ public:
                 copyPixels(d, before->pixels);
                 return false;
             }
-            if (entries_.size() >= kMaxEntries) {
-                auto oldest = std::min_element(entries_.begin(), entries_.end(),
-                                               [](const Entry& a, const Entry& b) { return a.used < b.used; });
-                cairo_surface_destroy(oldest->drawn);
-                entries_.erase(oldest);
-            }
             Entry made;
             made.key = k;
             made.pixels = std::move(before->pixels);
@@ -286,6 +285,12 @@ public:
             made.area = area;
             made.drawn = drawKept(d, k, area);
             if (!made.drawn) return false;
+            if (entries_.size() >= kMaxEntries) {
+                auto oldest = std::min_element(entries_.begin(), entries_.end(),
+                                               [](const Entry& a, const Entry& b) { return a.used < b.used; });
+                cairo_surface_destroy(oldest->drawn);
+                entries_.erase(oldest);
+            }
             entries_.push_back(std::move(made));
             e = &entries_.back();
         }
@@ -474,12 +479,6 @@ public:
                 return false;
             }
             seen_.erase(seen);
-            for (size_t x = 0; x < entries_.size(); ++x)
-                if (entries_[x].key.object == k.object || entries_.size() >= kMaxEntries) {
-                    cairo_surface_destroy(entries_[x].drawn);
-                    entries_.erase(entries_.begin() + static_cast<long>(x));
-                    break;
-                }
             Entry made;
             made.key = k;
             made.area = k.grid.pixelsOf(Box{top.bounds.x0 - kPad, top.bounds.y0 - kPad, top.bounds.x1 + kPad,
@@ -493,6 +492,16 @@ public:
             building_ = false;
             cairo_destroy(lc);
             cairo_surface_flush(made.drawn);
+            // The object's earlier look goes; otherwise the least recently used when there is no room.
+            auto old = std::find_if(entries_.begin(), entries_.end(),
+                                    [&](const Entry& x) { return x.key.object == k.object; });
+            if (old == entries_.end() && entries_.size() >= kMaxEntries)
+                old = std::min_element(entries_.begin(), entries_.end(),
+                                       [](const Entry& a, const Entry& b) { return a.used < b.used; });
+            if (old != entries_.end()) {
+                cairo_surface_destroy(old->drawn);
+                entries_.erase(old);
+            }
             entries_.push_back(std::move(made));
             e = &entries_.back();
         }
