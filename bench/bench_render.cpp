@@ -14,6 +14,9 @@
 // after it, while the page card animates in over the veiled home screen (goal: under 8 ms every
 // frame); then it goes home again, which is not counted. Counters: mean_ms, median_ms, p90_ms and
 // max_ms of the drawing per frame, over8_frames per opening, cpu_mean_ms the processor time.
+//
+// The real window reports the same frames with VOREL_FRAME_LOG=1; tests/e2e/desktop_xvfb.sh
+// --measure runs it under Xvfb and sums them up with its CPU use on the home screen.
 #include <benchmark/benchmark.h>
 #include <time.h>
 #include <unistd.h>

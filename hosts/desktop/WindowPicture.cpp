@@ -21,9 +21,7 @@ constexpr size_t kMaxSeparateAreas = 12;
 // Scratch memory made ready for the drawing, and how much of it a frame touches.
 constexpr size_t kScratchBytes = 16u << 20;
 constexpr size_t kScratchPerFrame = 1u << 20;
-}  // namespace
 
-namespace {
 // Whether every rectangle of the region lies inside r.
 bool insideRect(const cairo_region_t* region, const cairo_rectangle_int_t& r) {
     for (int i = 0, n = cairo_region_num_rectangles(region); i < n; ++i) {
@@ -86,10 +84,9 @@ bool WindowPicture::ensure(int width, int height, int scale) {
 void WindowPicture::paint(const rt::Stage& stage, const ViewMapping& m, const cairo_region_t* region) {
     cairo_t* cr = cairo_create(surface_);
     if (region) {
-        cairo_region_t* r = const_cast<cairo_region_t*>(region);
-        for (int i = 0, n = cairo_region_num_rectangles(r); i < n; ++i) {
+        for (int i = 0, n = cairo_region_num_rectangles(region); i < n; ++i) {
             cairo_rectangle_int_t ri;
-            cairo_region_get_rectangle(r, i, &ri);
+            cairo_region_get_rectangle(region, i, &ri);
             cairo_rectangle(cr, ri.x, ri.y, ri.width, ri.height);
         }
         cairo_clip(cr);
