@@ -63,7 +63,8 @@ size_t utf16LengthScalar(const Byte* p, size_t n) {
         // Bit 7 of each byte marks the byte's kind; one multiplication adds up the marks.
         const uint64_t continuation = (w & ~(w << 1) & high) >> 7;                       // 10xxxxxx
         const uint64_t fourByteLead = (w & (w << 1) & (w << 2) & (w << 3) & high) >> 7;  // 1111xxxx
-        units += 8 - static_cast<size_t>((continuation * ones) >> 56) + static_cast<size_t>((fourByteLead * ones) >> 56);
+        units +=
+            8 - static_cast<size_t>((continuation * ones) >> 56) + static_cast<size_t>((fourByteLead * ones) >> 56);
     }
     for (; i < n; ++i) units += ((p[i] & 0xC0) != 0x80) + (p[i] >= 0xF0);
     return units;
@@ -102,8 +103,7 @@ constexpr PackTable kPack = makePackTable();
 // call, and these are called for every short text).
 const bool kHaveSimd = [] {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1") &&
-           __builtin_cpu_supports("popcnt");
+    return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("popcnt");
 }();
 
 inline bool haveSimd() {
@@ -202,8 +202,7 @@ RT_SIMD_TARGET char16_t* decodeSse(const Byte* p, const Byte* end, char16_t* o) 
 const bool kHaveAvx512 = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2") &&
-           __builtin_cpu_supports("popcnt");
+           __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
 }();
 
 inline bool haveAvx512() {
@@ -251,8 +250,9 @@ RT_AVX512_TARGET char16_t* decodeAvx512(const Byte* p, const Byte* end, char16_t
         const uint64_t keep = ~cont & _bzhi_u64(~0ull, static_cast<unsigned>(used));
         const uint32_t keepLow = static_cast<uint32_t>(keep), keepHigh = static_cast<uint32_t>(keep >> 32);
         const unsigned low = static_cast<unsigned>(_mm_popcnt_u32(keepLow));
-        const __m512i unitsLow = twoByteUnits(_mm512_maskz_extracti64x4_epi64(0xFF, x, 0),
-                                              _mm512_maskz_extracti64x4_epi64(0xFF, y, 0), static_cast<__mmask32>(lead));
+        const __m512i unitsLow =
+            twoByteUnits(_mm512_maskz_extracti64x4_epi64(0xFF, x, 0), _mm512_maskz_extracti64x4_epi64(0xFF, y, 0),
+                         static_cast<__mmask32>(lead));
         _mm512_mask_storeu_epi16(o, _bzhi_u32(~0u, low), _mm512_maskz_compress_epi16(keepLow, unitsLow));
         o += low;
         if (keepHigh) {

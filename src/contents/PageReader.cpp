@@ -122,8 +122,8 @@ inline bool isSpace(Char c) {
 // call, and these are called for every short text).
 const bool kHaveAvx512 = [] {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("bmi") &&
+           __builtin_cpu_supports("bmi2");
 }();
 
 inline bool haveAvx512() {
@@ -138,9 +138,8 @@ __attribute__((target("avx512f,avx512bw,bmi,bmi2"))) const Byte* findAvx512(cons
         const size_t n = static_cast<size_t>(end - p);
         const __mmask64 in = n >= 64 ? ~0ull : _bzhi_u64(~0ull, static_cast<unsigned>(n));
         const __m512i x = _mm512_maskz_loadu_epi8(in, p);
-        const uint64_t hits =
-            _mm512_mask_cmpeq_epi8_mask(in, x, va) | _mm512_mask_cmpeq_epi8_mask(in, x, vb) |
-            _mm512_mask_cmpeq_epi8_mask(in, x, vc);
+        const uint64_t hits = _mm512_mask_cmpeq_epi8_mask(in, x, va) | _mm512_mask_cmpeq_epi8_mask(in, x, vb) |
+                              _mm512_mask_cmpeq_epi8_mask(in, x, vc);
         if (hits) return p + _tzcnt_u64(hits);
     }
     return end;
@@ -149,15 +148,27 @@ __attribute__((target("avx512f,avx512bw,bmi,bmi2"))) const Byte* findAvx512(cons
 
 // The first byte in [p, end) equal to a, b or c; end when there is none.
 [[gnu::always_inline]] inline const Byte* findAny(const Byte* p, const Byte* end, Byte a, Byte b, Byte c) {
-#ifdef CONTENTS_FIND_AVX512
-    if (haveAvx512()) return findAvx512(p, end, a, b, c);
-#endif
 #if defined(__SSE2__)
     const __m128i va = _mm_set1_epi8(static_cast<char>(a)), vb = _mm_set1_epi8(static_cast<char>(b)),
                   vc = _mm_set1_epi8(static_cast<char>(c));
+#ifdef CONTENTS_FIND_AVX512
+    // Most searches end within a few bytes: the first 16 are looked at here, in line.
+    if (haveAvx512()) {
+        if (end - p >= 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i m =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb)), _mm_cmpeq_epi8(x, vc));
+            const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(m));
+            if (hits) return p + __builtin_ctz(hits);
+            p += 16;
+        }
+        return findAvx512(p, end, a, b, c);
+    }
+#endif
     for (; end - p >= 16; p += 16) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb)), _mm_cmpeq_epi8(x, vc));
+        const __m128i m =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb)), _mm_cmpeq_epi8(x, vc));
         const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(m));
         if (hits) return p + __builtin_ctz(hits);
     }
@@ -174,9 +185,8 @@ inline const Byte* findEither(const Byte* p, const Byte* end, Byte a, Byte b) {
 
 // The same over UTF-16 text.
 #ifdef CONTENTS_FIND_AVX512
-__attribute__((target("avx512f,avx512bw,bmi,bmi2"))) const char16_t* findAvx512(const char16_t* p,
-                                                                                const char16_t* end, char16_t a,
-                                                                                char16_t b, char16_t c) {
+__attribute__((target("avx512f,avx512bw,bmi,bmi2"))) const char16_t* findAvx512(const char16_t* p, const char16_t* end,
+                                                                                char16_t a, char16_t b, char16_t c) {
     const __m512i va = _mm512_set1_epi16(static_cast<short>(a)), vb = _mm512_set1_epi16(static_cast<short>(b)),
                   vc = _mm512_set1_epi16(static_cast<short>(c));
     for (; p < end; p += 32) {
@@ -191,16 +201,28 @@ __attribute__((target("avx512f,avx512bw,bmi,bmi2"))) const char16_t* findAvx512(
 }
 #endif
 
-[[gnu::always_inline]] inline const char16_t* findAny(const char16_t* p, const char16_t* end, char16_t a, char16_t b, char16_t c) {
-#ifdef CONTENTS_FIND_AVX512
-    if (haveAvx512()) return findAvx512(p, end, a, b, c);
-#endif
+[[gnu::always_inline]] inline const char16_t* findAny(const char16_t* p, const char16_t* end, char16_t a, char16_t b,
+                                                      char16_t c) {
 #if defined(__SSE2__)
     const __m128i va = _mm_set1_epi16(static_cast<short>(a)), vb = _mm_set1_epi16(static_cast<short>(b)),
                   vc = _mm_set1_epi16(static_cast<short>(c));
+#ifdef CONTENTS_FIND_AVX512
+    if (haveAvx512()) {
+        if (end - p >= 8) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i m =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(x, va), _mm_cmpeq_epi16(x, vb)), _mm_cmpeq_epi16(x, vc));
+            const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(m));
+            if (hits) return p + __builtin_ctz(hits) / 2;
+            p += 8;
+        }
+        return findAvx512(p, end, a, b, c);
+    }
+#endif
     for (; end - p >= 8; p += 8) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(x, va), _mm_cmpeq_epi16(x, vb)), _mm_cmpeq_epi16(x, vc));
+        const __m128i m =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(x, va), _mm_cmpeq_epi16(x, vb)), _mm_cmpeq_epi16(x, vc));
         const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(m));
         if (hits) return p + __builtin_ctz(hits) / 2;
     }
@@ -673,10 +695,10 @@ private:
                 imagesSeen = true;
                 return;
             }
-            int f = child.is("music") ? 0
-                    : child.is("type")  ? 1
-                    : child.is("title") ? 2
-                    : child.is("image") ? 3
+            int f = child.is("music")     ? 0
+                    : child.is("type")    ? 1
+                    : child.is("title")   ? 2
+                    : child.is("image")   ? 3
                     : child.is("content") ? 4
                                           : -1;
             if (f < 0) {
@@ -757,7 +779,7 @@ private:
     const Char* p_;
     const Char* const end_;
     std::vector<char16_t> units_ = std::vector<char16_t>(4096);  // decoded text
-    std::string reference_;                                       // a decoded reference
+    std::string reference_;                                      // a decoded reference
     LinkList gatheredLinks_;
     ImageList gatheredImages_;
     std::shared_ptr<PageList> out_;

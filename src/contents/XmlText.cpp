@@ -73,7 +73,8 @@ bool haveSimd() {
 // Encodes eight units at a time while they are all below U+0800, with room for 16 bytes.
 CONTENTS_SIMD_TARGET const char16_t* encodeChunks(const char16_t* p, const char16_t* end, char*& o) {
     const __m128i above2 = _mm_set1_epi16(static_cast<short>(0xF800)), asciiLimit = _mm_set1_epi16(0x7F);
-    const __m128i low6 = _mm_set1_epi16(0x3F), leadBits = _mm_set1_epi16(0xC0), contBits = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i low6 = _mm_set1_epi16(0x3F), leadBits = _mm_set1_epi16(0xC0),
+                  contBits = _mm_set1_epi16(static_cast<short>(0x8000));
     while (end - p >= 8) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         if (!_mm_testz_si128(x, above2)) break;

@@ -83,16 +83,21 @@ const std::vector<std::string>& readable() {
         std::vector<std::string> d = {
             "<data/>",
             "<data></data>",
-            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- book -->\n<data>\n  <page id=\"a\"/>\n</data>\n<!-- end -->\n",
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- book -->\n<data>\n  <page id=\"a\"/>\n</data>\n<!-- end "
+            "-->\n",
             "<data><page id=\"p\"><music>m.mp3</music><type>textPage</type><title>درس یک</title>"
             "<image>t.png</image><content>\n  [[p]]سلام[[/p]]\r\n  </content>"
             "<links><link name=\"a\" id=\"A\" icon=\"i.png\" level=\"0\"/><link name='b' id='B'></link></links>"
-            "<links><link id=\"C\"/></links><images><img targ=\"x.png\"/><img targ=\"y.png\"></img></images></page></data>",
+            "<links><link id=\"C\"/></links><images><img targ=\"x.png\"/><img "
+            "targ=\"y.png\"></img></images></page></data>",
             "<data><page id=\"p\"><link id=\"direct\"/><links><link id=\"A\"/><group><link id=\"deep\"/></group>"
-            "<Link id=\"case\"/></links><img targ=\"outside.png\"/><images><img targ=\"1.png\"/><x><img targ=\"d\"/></x>"
-            "</images><links><link id=\"B\"/></links><images><img targ=\"2.png\"/></images><links><link id=\"3\"/></links>"
+            "<Link id=\"case\"/></links><img targ=\"outside.png\"/><images><img targ=\"1.png\"/><x><img "
+            "targ=\"d\"/></x>"
+            "</images><links><link id=\"B\"/></links><images><img targ=\"2.png\"/></images><links><link "
+            "id=\"3\"/></links>"
             "</page></data>",
-            "<anyRoot><page id=\"1\"/><Page id=\"case\"/><section><page id=\"deep\"/></section><page id=\"2\"/></anyRoot>",
+            "<anyRoot><page id=\"1\"/><Page id=\"case\"/><section><page id=\"deep\"/></section><page "
+            "id=\"2\"/></anyRoot>",
             "<data><page id=\" p \" id=\"second\"><title a='1' b = \"2\" >\t T \n</title><other>x<y/>z</other>"
             "<links><link name=\" a\tb\nc \" id=\"x\" name=\"again\" level=\" 4 \" level=\"9\"/></links></page></data>",
             "<data><page><title/><content></content><music>  </music></page><page/></data>",
@@ -112,7 +117,8 @@ const std::vector<std::string>& readable() {
             book += "  <page id=\"page" + std::to_string(p) + "\">\n    <type>" + (p % 2 ? "menu" : "textPage") +
                     "</type>\n    <title>سلام کتاب " + std::to_string(p) + "</title>\n";
             if (p % 2)
-                book += "    <links>\n      <link name=\"درس\" id=\"page1\" icon=\"i.png\" level=\"1\"/>\n    </links>\n";
+                book +=
+                    "    <links>\n      <link name=\"درس\" id=\"page1\" icon=\"i.png\" level=\"1\"/>\n    </links>\n";
             else
                 book += "    <content>\n      [[p]][[b]]خانه[[/b]]&amp; دانش آموز\u200cها[[/p]]\n    </content>\n";
             book += "  </page>\n";
@@ -147,8 +153,8 @@ std::string withNul(const char (&text)[N]) {
 TEST(PageReader, ReadsDecodedTextAsItsUtf8Form) {
     // Surrogates without their other half are U+FFFD in the UTF-8 form; pairs stay.
     const rt::String lone(1, char16_t(0xD800)), low(1, char16_t(0xDC00));
-    const rt::String text = u"<data><page id=\"" + lone + u"a" + low + u"\"><title> \U0001F600" + lone + u"&amp;" + low +
-                            u"x" + lone + u"</title><content>" + rt::String(20, u'\u0633') + lone + low + lone +
+    const rt::String text = u"<data><page id=\"" + lone + u"a" + low + u"\"><title> \U0001F600" + lone + u"&amp;" +
+                            low + u"x" + lone + u"</title><content>" + rt::String(20, u'\u0633') + lone + low + lone +
                             u"</content></page></data>";
     auto direct = contents::readDirectly(text);
     ASSERT_TRUE(direct);
@@ -199,8 +205,9 @@ TEST(PageReader, AgreesWithTheTreeOnChangedDocuments) {
         "<?xml version='1.0'?><d><page id='i'><title>t &amp; &#x633;</title><links><link name='n' id='x' "
         "level='2'/></links></page></d>",
     };
-    const std::string inserts[] = {"<", ">", "/", "&", "\"", "'", " ", "=", "!", "?", "-", "]", "#", ";", "x",
-                                   std::string(1, '\0'), "\xD8", "\xB3", "<!--", "-->", "<![CDATA[", "]]>", "</title>"};
+    const std::string inserts[] = {"<",    ">",    "/",    "&",   "\"",        "'",   " ",       "=",
+                                   "!",    "?",    "-",    "]",   "#",         ";",   "x",       std::string(1, '\0'),
+                                   "\xD8", "\xB3", "<!--", "-->", "<![CDATA[", "]]>", "</title>"};
     int tried = 0, read = 0;
     for (const std::string& base : bases)
         for (size_t at = 0; at <= base.size(); ++at) {
