@@ -743,13 +743,25 @@ private:
                 std::optional<rt::String>& field = a == 0 ? link->name : a == 1 ? link->id : link->iconURL;
                 text(v, vEnd, *field);
             });
-            rt::String levelText;
-            if (level) text(level, levelEnd, levelText);
-            link->level = LinkData::levelFromText(levelText);
+            link->level = levelOf(level, levelEnd);
             gathered.push_back(std::move(link));
             if (!empty) content(child, d, [&](const NameOf& grandchild, int dd) { skipElement(grandchild, dd); });
         });
         into.assign(std::make_move_iterator(gathered.begin()), std::make_move_iterator(gathered.end()));
+    }
+
+    // A link's level from its attribute (null when there is none). Up to nine decimal digits,
+    // the usual form, are a number as they stand.
+    int32_t levelOf(const Char* from, const Char* to) {
+        if (from && from < to && to - from <= 9) {
+            int32_t value = 0;
+            const Char* q = from;
+            for (; q < to && *q >= '0' && *q <= '9'; ++q) value = 10 * value + (*q - '0');
+            if (q == to) return value;
+        }
+        rt::String levelText;
+        if (from) text(from, to, levelText);
+        return LinkData::levelFromText(levelText);
     }
 
     // Just after the name of the page's first `images` element.

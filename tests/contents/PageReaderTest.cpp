@@ -101,6 +101,9 @@ const std::vector<std::string>& readable() {
             "<data><page id=\" p \" id=\"second\"><title a='1' b = \"2\" >\t T \n</title><other>x<y/>z</other>"
             "<links><link name=\" a\tb\nc \" id=\"x\" name=\"again\" level=\" 4 \" level=\"9\"/></links></page></data>",
             "<data><page><title/><content></content><music>  </music></page><page/></data>",
+            "<data><page><links><link level=\"0\"/><link level=\"007\"/><link level=\"123456789\"/>"
+            "<link level=\"1234567890\"/><link level=\"4294967295\"/><link level=\"2.5\"/><link level=\"0x1F\"/>"
+            "<link level=\"\"/><link level=\"-3\"/><link level=\"+3\"/><link level=\"1e2\"/></links></page></data>",
             "<data><page id=\"x &amp; y\"><title>a " + kReferences + " b</title><content>" + kReferences +
                 "</content><links><link name=\"" + kReferences + "\" level=\"&#50;\"/></links></page></data>",
             "<data><page><title>&#32;x&#10;</title><type>&#x9;</type></page></data>",
@@ -198,10 +201,16 @@ TEST(PageReader, LeavesTheRestToTheTree) {
 // Small changes at every place of a few documents: whatever the direct reader reads, the
 // tree reads the same; and it still reads most of them, so this compares something.
 TEST(PageReader, AgreesWithTheTreeOnChangedDocuments) {
+    auto readableWith = [](const char* part) {
+        for (const std::string& doc : readable())
+            if (doc.find(part) != std::string::npos) return doc;
+        ADD_FAILURE() << part;
+        return std::string();
+    };
     const std::vector<std::string> bases = {
-        readable()[3],
-        readable()[8],
-        readable()[10],
+        readableWith("<music>m.mp3</music>"),
+        readableWith("&#12a;"),
+        readableWith("<?pi x?>"),
         "<?xml version='1.0'?><d><page id='i'><title>t &amp; &#x633;</title><links><link name='n' id='x' "
         "level='2'/></links></page></d>",
     };
