@@ -271,8 +271,8 @@ inline size_t decodePiece(const char16_t* p, size_t n, char16_t* out) {
 
 // Objects made in blocks of N, each handed out as a shared_ptr that shares its block's
 // count: thousands of links or pages cost a few allocations. A block lives while any of its
-// objects is held. Blocks only ever point to blocks of other pools made before, so they
-// form no cycles.
+// objects is held; pages point to lists and lists to links and images, never back, so
+// blocks keep no cycles alive.
 template <class T, size_t N>
 class Pool {
 public:
@@ -795,8 +795,6 @@ private:
     LinkList gatheredLinks_;
     ImageList gatheredImages_;
     std::shared_ptr<PageList> out_;
-    // Pages point to lists and lists to links and images, never back: no block keeps
-    // itself alive.
     Pool<LinkData, 128> links_;
     Pool<ImageData, 128> images_;
     Pool<LinkList, 256> linkLists_;
