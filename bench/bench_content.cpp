@@ -1,5 +1,5 @@
 // Reading the content file into the page list, against pugixml reading the same bytes
-// alone. The book is generated in memory: 5,000 pages, about 5 MB of UTF-8, mostly Persian
+// alone. The book is generated in memory: 5,000 pages, about 6.8 MB of UTF-8, mostly Persian
 // text, menus with links and text pages with content in the [[ ]] form.
 //
 // Each Contents benchmark reports `ratio` = its time per read / pugixml's time per read of
