@@ -1,5 +1,6 @@
 #include "platform/core/String.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #if defined(__x86_64__) || defined(__i386__)
@@ -177,7 +178,7 @@ RT_SIMD_TARGET char16_t* decodeSse(const Byte* p, const Byte* end, char16_t* o) 
             p += used;
         }
         if (p == end) break;
-        if (end - p <= static_cast<ptrdiff_t>(kShort)) {
+        if (end - p <= static_cast<std::ptrdiff_t>(kShort)) {
             char16_t units[kShort + 16];
             const size_t n = decodeShort(p, static_cast<size_t>(end - p), units);
             if (n != SIZE_MAX) {
@@ -317,7 +318,7 @@ String fromUtf8(std::string_view in) {
     String out;
     out.reserve(utf16Length(p, in.size()));
     while (p < end) {
-        const Byte* cut = end - p > static_cast<ptrdiff_t>(kPiece) ? p + kPiece : end;
+        const Byte* cut = end - p > static_cast<std::ptrdiff_t>(kPiece) ? p + kPiece : end;
         if (cut < end) {
             const Byte* start = cut;
             while (start > cut - 4 && (*start & 0xC0) == 0x80) --start;

@@ -91,12 +91,12 @@ constexpr auto kClass = [] {
     struct Table {
         uint8_t c[256] = {};
     } t;
-    t.c[' '] = t.c['\t'] = t.c['\r'] = t.c['\n'] = kSpace;
+    for (int c : {' ', '\t', '\r', '\n'}) t.c[c] = kSpace;
     for (int c = 'a'; c <= 'z'; ++c) t.c[c] = kNameStart | kName;
     for (int c = 'A'; c <= 'Z'; ++c) t.c[c] = kNameStart | kName;
-    t.c['_'] = t.c[':'] = kNameStart | kName;
+    for (int c : {'_', ':'}) t.c[c] = kNameStart | kName;
     for (int c = '0'; c <= '9'; ++c) t.c[c] = kName;
-    t.c['-'] = t.c['.'] = kName;
+    for (int c : {'-', '.'}) t.c[c] = kName;
     return t;
 }();
 
