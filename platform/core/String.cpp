@@ -193,107 +193,14 @@ RT_SIMD_TARGET char16_t* decodeSse(const Byte* p, const Byte* end, char16_t* o) 
     return o;
 }
 
-// With AVX-512 the same is done 64 bytes at a time, and masked loads and stores take the
-// ends of the text as they are. A block that holds anything else is decoded up to that
-// character, which then takes the general path.
-#define RT_AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,bmi2,popcnt")))
-
-// Read once at start-up (a function-local static would cost a guard check on every
-// call, and these are called for every short text).
-const bool kHaveAvx512 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
-}();
-
-inline bool haveAvx512() {
-    return kHaveAvx512;
-}
-
-RT_AVX512_TARGET inline __mmask64 firstBytes(size_t n) {
-    return n >= 64 ? ~0ull : _bzhi_u64(~0ull, static_cast<unsigned>(n));
-}
-
-// The units of the 32 bytes x8 (zero-extended to 16 bits), each from its byte and the next
-// one (y8) where it is a two-byte lead.
-RT_AVX512_TARGET inline __m512i twoByteUnits(__m256i x8, __m256i y8, __mmask32 lead) {
-    const __m512i x = _mm512_cvtepu8_epi16(x8), y = _mm512_cvtepu8_epi16(y8);
-    const __m512i two = _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(x, _mm512_set1_epi16(0x1F)), 6),
-                                        _mm512_and_si512(y, _mm512_set1_epi16(0x3F)));
-    return _mm512_mask_blend_epi16(lead, x, two);
-}
-
-RT_AVX512_TARGET char16_t* decodeAvx512(const Byte* p, const Byte* end, char16_t* o) {
-    const __m512i c0 = _mm512_set1_epi8(char(0xC0)), e0 = _mm512_set1_epi8(char(0xE0)),
-                  fe = _mm512_set1_epi8(char(0xFE)), c80 = _mm512_set1_epi8(char(0x80));
-    while (p < end) {
-        const size_t n = static_cast<size_t>(end - p);
-        const __m512i x = _mm512_maskz_loadu_epi8(firstBytes(n), p);
-        const __m512i y = _mm512_maskz_loadu_epi8(firstBytes(n - 1), p + 1);
-        const uint64_t cont = _mm512_cmpeq_epi8_mask(_mm512_and_si512(x, c0), c80);
-        const uint64_t lead = _mm512_cmpeq_epi8_mask(_mm512_and_si512(x, e0), c0);
-        const uint64_t overlong = _mm512_cmpeq_epi8_mask(_mm512_and_si512(x, fe), c0);
-        const uint64_t high = _mm512_movepi8_mask(x);
-        const uint64_t last = n > 64 && (p[64] & 0xC0) == 0x80;
-        // Faults: a byte that is neither ASCII, a continuation nor a two-byte lead; a lead
-        // without its continuation or a continuation without its lead.
-        const uint64_t fault = (high & ~(cont | lead)) | overlong | (cont ^ (lead << 1));
-        size_t used;
-        bool whole = false;
-        if (fault == 0 && (lead >> 63) == last) {
-            used = (n < 64 ? n : 64) + last;
-            whole = true;
-        } else {
-            // Up to the fault, less a lead whose continuation is missing.
-            used = fault ? _tzcnt_u64(fault) : 64;
-            if (used > 0 && (lead >> (used - 1) & 1)) --used;
-        }
-        const uint64_t keep = ~cont & _bzhi_u64(~0ull, static_cast<unsigned>(used));
-        const uint32_t keepLow = static_cast<uint32_t>(keep), keepHigh = static_cast<uint32_t>(keep >> 32);
-        const unsigned low = static_cast<unsigned>(_mm_popcnt_u32(keepLow));
-        const __m512i unitsLow =
-            twoByteUnits(_mm512_maskz_extracti64x4_epi64(0xFF, x, 0), _mm512_maskz_extracti64x4_epi64(0xFF, y, 0),
-                         static_cast<__mmask32>(lead));
-        _mm512_mask_storeu_epi16(o, _bzhi_u32(~0u, low), _mm512_maskz_compress_epi16(keepLow, unitsLow));
-        o += low;
-        if (keepHigh) {
-            const unsigned highCount = static_cast<unsigned>(_mm_popcnt_u32(keepHigh));
-            const __m512i unitsHigh =
-                twoByteUnits(_mm512_maskz_extracti64x4_epi64(0xFF, x, 1), _mm512_maskz_extracti64x4_epi64(0xFF, y, 1),
-                             static_cast<__mmask32>(lead >> 32));
-            _mm512_mask_storeu_epi16(o, _bzhi_u32(~0u, highCount), _mm512_maskz_compress_epi16(keepHigh, unitsHigh));
-            o += highCount;
-        }
-        p += used;
-        if (!whole && p < end) p = decodeOne(p, end, o);
-    }
-    return o;
-}
-
-RT_AVX512_TARGET size_t utf16LengthAvx512(const Byte* p, size_t n) {
-    size_t units = 0;
-    const __m512i notCont = _mm512_set1_epi8(-65), fourLead = _mm512_set1_epi8(-17);
-    for (; n > 0; p += 64, n -= n < 64 ? n : 64) {
-        const __mmask64 m = firstBytes(n);
-        const __m512i x = _mm512_maskz_loadu_epi8(m, p);
-        const __mmask64 starts = _mm512_mask_cmpgt_epi8_mask(m, x, notCont);
-        const __mmask64 fours = _mm512_mask_cmpgt_epi8_mask(m, x, fourLead) & _mm512_movepi8_mask(x);
-        units += static_cast<size_t>(_mm_popcnt_u64(starts) + _mm_popcnt_u64(fours));
-    }
-    return units;
-}
 #endif
 
 size_t utf16Length(const Byte* p, size_t n) {
-#ifdef RT_UTF8_SIMD
-    if (haveAvx512()) return utf16LengthAvx512(p, n);
-#endif
     return utf16LengthScalar(p, n);
 }
 
 char16_t* decode(const Byte* p, const Byte* end, char16_t* o) {
 #ifdef RT_UTF8_SIMD
-    if (haveAvx512()) return decodeAvx512(p, end, o);
     if (haveSimd()) return decodeSse(p, end, o);
 #endif
     return decodeScalar(p, end, o);
