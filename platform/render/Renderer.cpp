@@ -211,19 +211,19 @@ struct Grid {
     }
 };
 
-// Bitmaps stretched over a large area (a small gradient drawn as the whole sky) cost a filtered
-// lookup for every pixel they reach each time they are drawn, though they look the same from one
-// frame to the next. A bitmap drawn the same way again is kept as drawn, on a picture with the
-// target's own pixel grid (the same origin and device transform, so cairo samples at the very
-// same places and the kept pixels are the ones it would draw), and later drawings copy from it.
-// What is kept is checked against the bitmap's pixels at every use.
-class StretchCache {
+// The pictures a cache keeps, each drawn once and copied at later drawings: one not used for a
+// while is let go, and when there is no room the least recently used goes first.
+template <class Entry>
+class KeptPictures {
 public:
-    ~StretchCache() {
+    KeptPictures() = default;
+    KeptPictures(const KeptPictures&) = delete;
+    KeptPictures& operator=(const KeptPictures&) = delete;
+    ~KeptPictures() {
         for (Entry& e : entries_) cairo_surface_destroy(e.drawn);
     }
 
-    // Counts draws; kept drawings not used for a while are let go.
+    // Counts drawings; pictures not used for a while are let go.
     void nextDraw() {
         ++clock_;
         for (size_t i = 0; i < entries_.size();) {
@@ -235,6 +235,48 @@ public:
             }
         }
     }
+
+    template <class Match>
+    Entry* find(Match match) {
+        for (Entry& e : entries_)
+            if (match(e)) return &e;
+        return nullptr;
+    }
+
+    void drop(Entry* e) {
+        cairo_surface_destroy(e->drawn);
+        entries_.erase(entries_.begin() + (e - entries_.data()));
+    }
+
+    // Keeps `made` in place of `replaced`, or of the least recently used when there is no room.
+    Entry* keep(Entry made, Entry* replaced = nullptr) {
+        if (!replaced && entries_.size() >= kMaxEntries)
+            replaced = &*std::min_element(entries_.begin(), entries_.end(),
+                                          [](const Entry& a, const Entry& b) { return a.used < b.used; });
+        if (replaced) drop(replaced);
+        entries_.push_back(std::move(made));
+        return &entries_.back();
+    }
+
+    void use(Entry& e) { e.used = clock_; }
+
+private:
+    static constexpr size_t kMaxEntries = 2;
+    static constexpr unsigned long kIdleDraws = 240;
+    std::vector<Entry> entries_;
+    unsigned long clock_ = 0;
+};
+
+// Bitmaps stretched over a large area (a small gradient drawn as the whole sky) cost a filtered
+// lookup for every pixel they reach each time they are drawn, though they look the same from one
+// frame to the next. A bitmap drawn the same way again is kept as drawn, on a picture with the
+// target's own pixel grid (the same origin and device transform, so cairo samples at the very
+// same places and the kept pixels are the ones it would draw), and later drawings copy from it.
+// What is kept is checked against the bitmap's pixels at every use.
+class StretchCache {
+public:
+    // Counts draws; kept drawings not used for a while are let go.
+    void nextDraw() { kept_.nextDraw(); }
 
     // Draws d through the context's current matrix from a kept drawing; false when there is none
     // to use (the caller draws it itself).
@@ -255,12 +297,9 @@ public:
             (area.x1 - area.x0) * (area.y1 - area.y0) < kMinArea)
             return false;
 
-        Entry* e = nullptr;
-        for (Entry& x : entries_)
-            if (x.key == k) e = &x;
+        Entry* e = kept_.find([&](const Entry& x) { return x.key == k; });
         if (e && !samePixels(d, e->pixels)) {
-            cairo_surface_destroy(e->drawn);
-            entries_.erase(entries_.begin() + (e - entries_.data()));
+            kept_.drop(e);
             e = nullptr;
         }
         if (!e) {
@@ -285,16 +324,9 @@ public:
             made.area = area;
             made.drawn = drawKept(d, k, area);
             if (!made.drawn) return false;
-            if (entries_.size() >= kMaxEntries) {
-                auto oldest = std::min_element(entries_.begin(), entries_.end(),
-                                               [](const Entry& a, const Entry& b) { return a.used < b.used; });
-                cairo_surface_destroy(oldest->drawn);
-                entries_.erase(oldest);
-            }
-            entries_.push_back(std::move(made));
-            e = &entries_.back();
+            e = kept_.keep(std::move(made));
         }
-        e->used = clock_;
+        kept_.use(*e);
         // Pixel for pixel onto the target: the kept picture is transparent wherever the bitmap
         // does not reach, so drawing its box over is the same as drawing the bitmap.
         k.grid.copy(cr, e->drawn, e->area);
@@ -305,9 +337,7 @@ private:
     static constexpr long kMaxSourcePixels = 65536;
     static constexpr double kMinStretch = 4;
     static constexpr double kMinArea = 65536;
-    static constexpr size_t kMaxEntries = 2;
     static constexpr size_t kMaxSeen = 4;
-    static constexpr unsigned long kIdleDraws = 240;
 
     struct Key {
         const BitmapData* data = nullptr;
@@ -397,9 +427,8 @@ public:
     }
 
 private:
-    std::vector<Entry> entries_;
+    KeptPictures<Entry> kept_;
     std::vector<Seen> seen_;  // drawn once so far, the oldest first
-    unsigned long clock_ = 0;
 };
 
 StretchCache& stretchCache() {
@@ -440,21 +469,7 @@ void drawOver(cairo_t* cr, const DisplayObject& root, const Matrix& device, bool
 // of rounding where two of its own antialiased edges or see-through fills overlap the ground.
 class LayerCache {
 public:
-    ~LayerCache() {
-        for (Entry& e : entries_) cairo_surface_destroy(e.drawn);
-    }
-
-    void nextDraw() {
-        ++clock_;
-        for (size_t i = 0; i < entries_.size();) {
-            if (clock_ - entries_[i].used > kIdleDraws) {
-                cairo_surface_destroy(entries_[i].drawn);
-                entries_.erase(entries_.begin() + static_cast<long>(i));
-            } else {
-                ++i;
-            }
-        }
-    }
+    void nextDraw() { kept_.nextDraw(); }
 
     // Draws the subtree at nodes[i] from what is kept of it; false when it is not kept (the
     // caller draws it itself).
@@ -466,9 +481,7 @@ public:
         if (!Grid::of(cr, k.grid)) return false;
         k.object = top.o;
         if (!fingerprint(nodes, i, k.print)) return false;
-        Entry* e = nullptr;
-        for (Entry& x : entries_)
-            if (x.key == k) e = &x;
+        Entry* e = kept_.find([&](const Entry& x) { return x.key == k; });
         if (!e) {
             // Kept only on the second sight: what moves or changes is drawn as it is.
             auto seen = std::find_if(seen_.begin(), seen_.end(), [&](const Key& x) { return x.object == k.object; });
@@ -493,19 +506,9 @@ public:
             cairo_destroy(lc);
             cairo_surface_flush(made.drawn);
             // The object's earlier look goes; otherwise the least recently used when there is no room.
-            auto old = std::find_if(entries_.begin(), entries_.end(),
-                                    [&](const Entry& x) { return x.key.object == k.object; });
-            if (old == entries_.end() && entries_.size() >= kMaxEntries)
-                old = std::min_element(entries_.begin(), entries_.end(),
-                                       [](const Entry& a, const Entry& b) { return a.used < b.used; });
-            if (old != entries_.end()) {
-                cairo_surface_destroy(old->drawn);
-                entries_.erase(old);
-            }
-            entries_.push_back(std::move(made));
-            e = &entries_.back();
+            e = kept_.keep(std::move(made), kept_.find([&](const Entry& x) { return x.key.object == k.object; }));
         }
-        e->used = clock_;
+        kept_.use(*e);
         Box area = k.grid.pixelsOf(top.area);
         if (!area.empty()) k.grid.copy(cr, e->drawn, area);
         return true;
@@ -515,9 +518,7 @@ private:
     static constexpr int kMinObjects = 4;
     static constexpr size_t kMinShapes = 32;
     static constexpr double kPad = 2;
-    static constexpr size_t kMaxEntries = 2;
     static constexpr size_t kMaxSeen = 8;
-    static constexpr unsigned long kIdleDraws = 240;
 
     struct Key {
         const DisplayObject* object = nullptr;
@@ -570,9 +571,8 @@ private:
         return shapes >= kMinShapes;
     }
 
-    std::vector<Entry> entries_;
+    KeptPictures<Entry> kept_;
     std::vector<Key> seen_;  // drawn once so far, the oldest first
-    unsigned long clock_ = 0;
     bool building_ = false;
 };
 
