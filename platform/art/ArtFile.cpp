@@ -13,19 +13,6 @@ namespace rt {
 
 namespace {
 
-std::string lineColumn(const std::string& text, ptrdiff_t offset) {
-    long line = 1, col = 1;
-    for (ptrdiff_t i = 0; i < offset && i < static_cast<ptrdiff_t>(text.size()); ++i) {
-        if (text[static_cast<size_t>(i)] == '\n') {
-            ++line;
-            col = 1;
-        } else {
-            ++col;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(col);
-}
-
 double num(const pugi::xml_node& n, const char* attr, double def) {
     auto a = n.attribute(attr);
     if (!a) return def;
@@ -186,7 +173,7 @@ std::optional<ArtDocument> ArtFile::parse(const std::string& text, std::string* 
     pugi::xml_document doc;
     auto res = doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!res) {
-        *error = std::string(res.description()) + " at " + lineColumn(text, res.offset);
+        *error = std::string(res.description()) + " at " + lineAndColumn(text, static_cast<size_t>(res.offset));
         return std::nullopt;
     }
     auto root = doc.child("art");

@@ -1,5 +1,6 @@
 #include "platform/core/String.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -235,6 +236,27 @@ String fromUtf8(std::string_view in) {
         p = cut;
     }
     return out;
+}
+
+std::string lineAndColumn(std::string_view text, size_t offset) {
+    const auto* begin = reinterpret_cast<const Byte*>(text.data());
+    const Byte* end = begin + text.size();
+    const Byte* stop = begin + std::min(offset, text.size());
+    const Byte* p = text.substr(0, 3) == "\xEF\xBB\xBF" ? begin + 3 : begin;
+    size_t line = 1, column = 1;
+    char16_t units[2];
+    while (p < stop) {
+        if (*p == '\n' || (*p == '\r' && (p + 1 == end || p[1] != '\n'))) {
+            ++line;
+            column = 1;
+            ++p;
+            continue;
+        }
+        char16_t* o = units;
+        p = decodeOne(p, end, o);
+        ++column;
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
 std::string toUtf8(std::u16string_view in) {

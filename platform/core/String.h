@@ -19,6 +19,11 @@ std::string toUtf8(std::u16string_view text);
 
 inline String u(std::string_view utf8) { return fromUtf8(utf8); }
 
+// Where byte `offset` of UTF-8 text lies, as an editor shows it: "line L, column C", both from
+// 1. LF, CR LF and a lone CR each end a line; columns count characters as fromUtf8 decodes
+// them (a malformed byte is one), not bytes. A byte-order mark at the start is not counted.
+std::string lineAndColumn(std::string_view utf8, size_t offset);
+
 // The string operations the content relies on, with their exact edge rules.
 String charAt(const String& s, long long i);                   // "" outside [0, length)
 long long indexOf(const String& s, const String& what, long long from = 0);

@@ -12,35 +12,13 @@ namespace contents {
 
 namespace {
 
-struct Position {
-    size_t line = 1;
-    size_t column = 1;
-};
-
-// Line and column (both from 1, the column in characters) of a byte offset into UTF-8 text.
-Position positionOf(std::string_view text, size_t offset) {
-    if (offset > text.size()) offset = text.size();
-    Position p;
-    for (size_t i = 0; i < offset; ++i) {
-        char c = text[i];
-        if (c == '\n' || (c == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) {
-            ++p.line;
-            p.column = 1;
-        } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
-            ++p.column;
-        }
-    }
-    return p;
-}
-
 [[noreturn]] void notWellFormed(const TreeReading& r, std::string_view original, const std::string& sourceName) {
     size_t at = r.errorOffset;
     if (r.skipBlanks)
         while (at < original.size() &&
                (original[at] == ' ' || original[at] == '\t' || original[at] == '\r' || original[at] == '\n'))
             ++at;
-    Position p = positionOf(original, at);
-    std::string where = "line " + std::to_string(p.line) + ", column " + std::to_string(p.column);
+    const std::string where = rt::lineAndColumn(original, at);
     rt::warn("\"" + sourceName + "\" is not well-formed XML at " + where + ": " + r.reason);
     throw rt::TypeError("Error #1090: XML parser failure: " + r.reason + " (" + where + ")");
 }
