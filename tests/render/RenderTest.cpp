@@ -1,7 +1,6 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -13,6 +12,7 @@
 #include "platform/display/Stage.h"
 #include "platform/render/Renderer.h"
 #include "platform/text/TextField.h"
+#include "tests/render/GoldenImage.h"
 #include "tests/render/RenderScene.h"
 
 using namespace rt;
@@ -73,11 +73,6 @@ long differing(const Image& a, const Image& b, int x0, int y0, int x1, int y1, i
         for (int x = x0; x < x1; ++x)
             if (maxChannelDiff(a.pixels[size_t(y) * a.width + x], b.pixels[size_t(y) * b.width + x]) > tolerance) ++n;
     return n;
-}
-
-std::string sourcePath(const std::string& rel) {
-    const char* dir = std::getenv("VOREL_SOURCE_DIR");
-    return std::string(dir ? dir : VOREL_SOURCE_DIR) + "/" + rel;
 }
 
 }  // namespace
@@ -410,37 +405,5 @@ TEST(Render, PngWrittenReadsBack) {
 
 TEST(Render, SceneMatchesTheGoldenImage) {
     auto root = scene::build();
-    Image img = draw(*root, 640, 400, Matrix::scaling(2, 2));
-    std::string golden = sourcePath("tests/render/golden/scene.png");
-    if (std::getenv("VOREL_UPDATE_GOLDEN")) {
-        std::string error;
-        ASSERT_TRUE(writePng(img, golden, &error)) << error;
-        GTEST_SKIP() << "golden image written to " << golden;
-    }
-    std::ifstream in(golden, std::ios::binary);
-    ASSERT_TRUE(in) << "missing " << golden << " (run with VOREL_UPDATE_GOLDEN=1 to make it)";
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string error;
-    auto expected = decodeImage(bytes, &error);
-    ASSERT_TRUE(expected) << error;
-    ASSERT_EQ(expected->width(), img.width);
-    ASSERT_EQ(expected->height(), img.height);
-    // Small differences of antialiasing between library versions pass; anything that moves,
-    // recolours or loses a shape, a bitmap or a glyph does not.
-    long off = 0;
-    double total = 0;
-    for (int y = 0; y < img.height; ++y)
-        for (int x = 0; x < img.width; ++x) {
-            int d = maxChannelDiff(img.pixel(x, y), expected->getPixel32(x, y));
-            total += d;
-            if (d > 24) ++off;
-        }
-    long pixels = long(img.width) * img.height;
-    EXPECT_LE(off, pixels / 500) << "pixels that differ clearly";
-    EXPECT_LE(total / pixels, 0.5) << "mean difference per pixel";
-    if (HasFailure()) {
-        auto path = std::filesystem::temp_directory_path() / "vorel-scene-actual.png";
-        writePng(img, path);
-        ADD_FAILURE() << "the rendering is in " << path;
-    }
+    golden::expectMatches(draw(*root, 640, 400, Matrix::scaling(2, 2)), "tests/render/golden/scene.png");
 }
