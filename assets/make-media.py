@@ -1090,9 +1090,10 @@ def build_art():
         child("title_mc", "TitleRibbon", x=156, y=111),
     ], cls="PageTitles")
 
+    # The placeholder is a child of its own, so that the first image (or a failed load) takes
+    # it away; shapes drawn on the symbol itself would stay behind every image.
     art.symbol("TitleImage", [
-        rect(0, 0, 270, 180, "#e9efe6"),
-        poly(leaf_points(135, 90, 70, 30, -35), "#cfdecd"),
+        shapes("placeholder", [rect(0, 0, 270, 180, "#e9efe6"), poly(leaf_points(135, 90, 70, 30, -35), "#cfdecd")]),
     ], cls="ImageTitle", comment="Placeholder: every title image is shown at 270 by 180.")
 
     ribbon = soft_shadow(-604, -32, 604, 64, 18, 5) + [
