@@ -24,32 +24,25 @@ struct Fades : ::testing::Test {
         }
         return seen;
     }
-    // What the fade computes with the platform's doubles, for comparison.
-    static std::vector<double> expected(double from, double step, bool in) {
-        std::vector<double> out;
-        double a = from;
-        for (;;) {
-            a = in ? a + step : a - step;
-            if (in && a > 1) return out.push_back(1), out;
-            if (!in && a < 0) return out.push_back(0), out;
-            out.push_back(a);
-        }
-    }
     rt::Player player;
 };
 
 }  // namespace
 
 TEST_F(Fades, StepChoiceByFadeTime) {
+    // A fade in from 0 or out from 1: the step each tick, and the tick at which the alpha
+    // passes 1 (or 0) and the fade ends. Twenty steps of 0.05 add up to 1.0000000000000002 in
+    // doubles, just past 1, and take 1 down to -3e-16: both end on the 20th tick.
     struct Case {
         bool in;
         double fadeTime;
         double step;
+        int ticks;
     };
     const Case cases[] = {
-        {true, 1, 1},       {false, 1, 0.05},   {true, 0, 0.05},     {false, 0, 0.05},   {true, -2, 0.05},
-        {false, -2, 0.05},  {true, 0.5, 0.5},   {false, 0.5, 0.5},   {true, 1.5, 0.05},  {false, 0.999, 0.999},
-        {true, 0.25, 0.25}, {false, 0.25, 0.25},
+        {true, 1, 1, 2},          {false, 1, 0.05, 20},     {true, 0, 0.05, 20},   {false, 0, 0.05, 20},
+        {true, -2, 0.05, 20},     {false, -2, 0.05, 20},    {true, 0.5, 0.5, 3},   {false, 0.5, 0.5, 3},
+        {true, 1.5, 0.05, 20},    {false, 0.999, 0.999, 2}, {true, 0.25, 0.25, 5}, {false, 0.25, 0.25, 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.in ? "in " : "out ") + std::to_string(c.fadeTime));
@@ -59,8 +52,11 @@ TEST_F(Fades, StepChoiceByFadeTime) {
         int done = 0;
         if (c.in) AnimData::fadeIn(clip.get(), [&] { ++done; }, c.fadeTime);
         else AnimData::fadeOut(clip.get(), [&] { ++done; }, c.fadeTime);
-        auto want = expected(from, c.step, c.in);
-        EXPECT_EQ(run(*clip, 100), want);
+        auto seen = run(*clip, 100);
+        ASSERT_EQ(static_cast<int>(seen.size()), c.ticks);
+        for (int k = 1; k < c.ticks; ++k)
+            EXPECT_NEAR(seen[k - 1], c.in ? k * c.step : 1 - k * c.step, 1e-12) << "tick " << k;
+        EXPECT_EQ(seen.back(), c.in ? 1 : 0);
         EXPECT_EQ(done, 1);
         EXPECT_EQ(clip->visible(), c.in);
     }

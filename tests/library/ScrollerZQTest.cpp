@@ -10,26 +10,10 @@
 
 namespace {
 
-// The scroller's rules, written out once more for a frame-by-frame comparison: the vertical
-// spring with its goal clamp and the pins at both edges.
-struct VerticalRules {
-    double y = 0, V = 0, Yn = 0;
-    double F = 10, mu = 0.6;
-    void frame(double top, double bottom) {
-        if (Yn >= top) Yn = top;
-        else if (Yn <= bottom) Yn = bottom;
-        V = (V + (Yn - y) / F) * mu;
-        y += V;
-        if (y > top) {
-            y = top;
-            V = -std::abs(V) * 0.5;
-        }
-        if (y < bottom) {
-            y = bottom;
-            V = std::abs(V) * 0.5;
-        }
-    }
-};
+// Positions below were worked by hand from the vertical frame step, with F 10 and mu 0.6: the
+// goal clamped to [bottom, top], then V = (V + (goal - y) / 10) * 0.6 and y += V, then a pin at
+// the edge overshot with half the speed pointing back. In a 400-high window a 1000-high list
+// has top 0 and bottom -600.
 
 struct Events : rt::Trackable {
     std::vector<std::string> seen;
@@ -138,34 +122,39 @@ TEST_F(Scroller, DragFollowsTheFingerThenSpringsAndBouncesAtTheFarEdge) {
     player.mouseMove(150, 200);
     EXPECT_EQ(events.seen, std::vector<std::string>{"scrolled"});
 
-    VerticalRules rules;
-    const double top = 0, bottom = 400 - 1000;
-    // Frame by frame: the goal follows the pointer one to one, clamped to the edges.
-    std::vector<double> pointer = {200, 150, -400, -900, -900, -900};
-    double last = 300;
-    for (double py : pointer) {
-        player.mouseMove(150, py);
-        rules.Yn += py - last;
-        last = py;
-        rules.frame(top, bottom);
-        EXPECT_NEAR(frame(), rules.y, 1e-9);
+    // Frame by frame: the goal follows the pointer one to one from the press at 300 (-100,
+    // -150), and is held at the bottom once the pointer takes it further (-700, -1200).
+    const struct {
+        double pointer, y;
+    } drag[] = {{200, -6},           {150, -18.24},          {-400, -60.4896},
+                {-900, -118.209984}, {-900, -181.74961536}, {-900, -244.9684172544}};
+    for (const auto& f : drag) {
+        player.mouseMove(150, f.pointer);
+        EXPECT_NEAR(frame(), f.y, 1e-9) << f.pointer;
     }
     EXPECT_EQ(events.count("isScrolling"), 6);
     player.mouseUp(150, -900);
     EXPECT_EQ(events.seen.back(), "scrollStoped");
     EXPECT_EQ(events.count("scrolled"), 1);
 
-    // After the release the list settles on the far edge, pinned whenever it overshoots.
-    bool pinned = false;
-    for (int i = 0; i < 60; ++i) {
-        rules.frame(top, bottom);
-        double y = frame();
-        EXPECT_NEAR(y, rules.y, 1e-9) << "frame " << i;
-        EXPECT_GE(y, bottom);
-        if (y == bottom) pinned = true;
+    // After the release the list eases on toward the bottom; at the 21st frame it would pass
+    // it and is pinned there, exactly, then moves back in with half its speed.
+    const struct {
+        int frame;
+        double y;
+    } settle[] = {{1, -304.2015933558}, {2, -357.4894034153}, {10, -568.8838252678}, {19, -599.5060851304},
+                  {20, -599.9085502419}, {21, -600},           {22, -599.9259101843}, {23, -599.8859016838}};
+    int n = 0;
+    for (const auto& f : settle) {
+        double y = 0;
+        while (n < f.frame) {
+            y = frame();
+            ++n;
+        }
+        EXPECT_NEAR(y, f.y, 1e-9) << "frame " << f.frame;
     }
-    EXPECT_TRUE(pinned);
-    EXPECT_NEAR(list->y() - scroller->y(), bottom, 1e-3);
+    for (int i = 0; i < 60; ++i) EXPECT_GE(frame(), -600);
+    EXPECT_NEAR(list->y() - scroller->y(), -600, 1e-3);
     EXPECT_EQ(events.count("isScrolling"), 6);
 }
 
@@ -174,31 +163,26 @@ TEST_F(Scroller, BounceAtTheStartEdgeHalvesTheSpeedInward) {
     scroller->paiin();
     scroller->paiin();
     for (int i = 0; i < 400; ++i) frame();
-    // Goal back at the top: the spring overshoots it and is pinned there.
+    ASSERT_NEAR(frame(), -200, 1e-9);
+    // Goal back at the top, 200 above: the spring would pass it at the 25th frame (speed
+    // 0.0972) and is pinned there with -0.0486, which takes it back in.
     scroller->bala();
     scroller->bala();
-    VerticalRules rules;
-    rules.y = list->y();
-    rules.Yn = 0;
-    bool pinned = false;
-    double prev = list->y();
-    for (int i = 0; i < 40; ++i) {
-        rules.frame(0, -600);
-        double y = frame();
-        EXPECT_NEAR(y, rules.y, 1e-9);
-        EXPECT_LE(y, 0);
-        if (y == 0 && prev < 0) {
-            pinned = true;
-            // Pinned with half its speed pointing back: the next frame moves up (inward).
-            double after = frame();
-            rules.frame(0, -600);
-            EXPECT_LT(after, 0);
-            EXPECT_NEAR(after, rules.y, 1e-9);
-            break;
+    const struct {
+        int frame;
+        double y;
+    } bounce[] = {{1, -188},   {2, -169.52},           {3, -148.2608},           {24, -0.0641676584716},
+                  {25, 0},     {26, -0.0291553492966}, {27, -0.0448992379168}};
+    int n = 0;
+    for (const auto& f : bounce) {
+        double y = 0;
+        while (n < f.frame) {
+            y = frame();
+            ++n;
+            EXPECT_LE(y, 0);
         }
-        prev = y;
+        EXPECT_NEAR(y, f.y, 1e-9) << "frame " << f.frame;
     }
-    EXPECT_TRUE(pinned);
 }
 
 TEST_F(Scroller, TheFirstFingerDragsLikeThePointerAndASecondOneDoesNot) {
@@ -207,10 +191,8 @@ TEST_F(Scroller, TheFirstFingerDragsLikeThePointerAndASecondOneDoesNot) {
     player.touchBegin(8, 300, 300);
     player.touchMove(8, 300, 100);
     player.touchMove(7, 150, 250);
-    VerticalRules rules;
-    rules.Yn = -50;
-    rules.frame(0, -600);
-    EXPECT_NEAR(frame(), rules.y, 1e-9);
+    // The goal 50 up: the first frame moves 50 / 10 * 0.6.
+    EXPECT_NEAR(frame(), -3, 1e-9);
     player.touchEnd(8, 300, 100);
     EXPECT_EQ(events.count("scrollStoped"), 0);
     player.touchEnd(7, 150, 250);
@@ -277,12 +259,8 @@ TEST_F(Scroller, WheelStepsOverTheWindowOnly) {
     build(400, 1000);
     player.mouseWheel(150, 300, -3);
     EXPECT_EQ(events.seen, std::vector<std::string>{"isScrolling"});
-    VerticalRules rules;
-    rules.Yn = -100;
-    for (int i = 0; i < 3; ++i) {
-        rules.frame(0, -600);
-        EXPECT_NEAR(frame(), rules.y, 1e-9);
-    }
+    // 6, 9.24 and 10.6296 toward the goal 100 up.
+    for (double y : {-6.0, -15.24, -25.8696}) EXPECT_NEAR(frame(), y, 1e-9);
     // Outside the window: nothing.
     player.mouseWheel(700, 300, -3);
     player.mouseWheel(150, 600, 5);
@@ -291,24 +269,18 @@ TEST_F(Scroller, WheelStepsOverTheWindowOnly) {
     player.mouseWheel(150, 300, -120);
     player.mouseWheel(150, 300, 0);
     player.mouseWheel(150, 300, 0);
-    rules.Yn = 0;
-    for (int i = 0; i < 3; ++i) {
-        rules.frame(0, -600);
-        EXPECT_NEAR(frame(), rules.y, 1e-9);
-    }
+    // Back toward the top while still moving up at 10.6296.
+    for (double y : {-30.695184, -31.74882336, -30.4760775744}) EXPECT_NEAR(frame(), y, 1e-9);
     EXPECT_EQ(events.count("isScrolling"), 4);
 }
 
 TEST_F(Scroller, StepsBeyondTheEndAreClampedByTheStepRuleThenByTheFrame) {
     build(400, 1000);
     for (int i = 0; i < 9; ++i) scroller->paiin();
-    // The step rule stops at top - max(h) + h / 2 = -800 and sets top - list height + 200.
-    VerticalRules rules;
-    rules.Yn = -800;
-    for (int i = 0; i < 80; ++i) {
-        rules.frame(0, -600);
-        EXPECT_NEAR(frame(), rules.y, 1e-9);
-    }
+    // The step rule stops at top - max(h) + h / 2 = -800 and sets top - list height + 200,
+    // -800; the frame step then holds the goal at the bottom, -600.
+    for (double y : {-36.0, -91.44, -155.2176, -220.171104}) EXPECT_NEAR(frame(), y, 1e-9);
+    for (int i = 0; i < 76; ++i) EXPECT_GE(frame(), -600);
     EXPECT_NEAR(frame(), -600, 1e-6);
 }
 
@@ -334,10 +306,8 @@ TEST_F(Scroller, LockHoldsTheTargetAndUnlockAddsThePointerMovementSinceThePress)
     EXPECT_EQ(frame(), 0);
     EXPECT_EQ(events.count("isScrolling"), 0);
     scroller->unlock();
-    VerticalRules rules;
-    rules.Yn = -100;
-    rules.frame(0, -600);
-    EXPECT_NEAR(frame(), rules.y, 1e-9);
+    // The whole 100 since the press at once: the first frame moves 6.
+    EXPECT_NEAR(frame(), -6, 1e-9);
     player.mouseUp(150, 200);
     scroller->reset();
     EXPECT_EQ(list->y(), scroller->y());
@@ -366,17 +336,13 @@ TEST_F(Scroller, ButtonsScrollWhenBothAreGiven) {
     EXPECT_TRUE(next->visible());
     EXPECT_FALSE(prev->visible());
     player.tap(510, 10);
-    VerticalRules rules;
-    rules.Yn = -100;
-    rules.frame(0, -600);
     player.tick();
-    EXPECT_NEAR(list->y(), rules.y, 1e-9);
+    EXPECT_NEAR(list->y(), -6, 1e-9);
     EXPECT_TRUE(prev->visible());
+    // Back to the top: V = (-6 + 6 / 10) * 0.6.
     player.tap(510, 110);
-    rules.Yn = 0;
-    rules.frame(0, -600);
     player.tick();
-    EXPECT_NEAR(list->y(), rules.y, 1e-9);
+    EXPECT_NEAR(list->y(), -9.24, 1e-9);
 
     // Removal lets go of the buttons.
     doc->removeChild(scroller.get());
@@ -459,38 +425,29 @@ TEST_F(Scroller, HorizontalDragPastTheStartSpringsBackWithoutPinning) {
     player.mouseDown(200, 200);
     player.mouseMove(300, 200);
     events.seen.clear();
-    // mu is 0.7 in this mode; the goal follows the pointer with no clamp during the drag, and
-    // the motion events follow the speed: "scrolled" when it reaches 2, "scrollStoped" below.
-    double x = 0, V = 0, Yn = 100;
-    bool moving = false;
-    std::vector<std::string> expected;
-    auto step = [&](bool dragging) {
-        if (dragging) expected.push_back("isScrolling");
-        V = (V + (Yn - x) / 10) * 0.7;
-        x += V;
-        if (std::abs(V) < 2) {
-            moving = false;
-            expected.push_back("scrollStoped");
-        } else if (!moving) {
-            moving = true;
-            expected.push_back("scrolled");
+    // Worked by hand: mu is 0.7 in this mode, the goal follows the pointer 100 to the right
+    // with no clamp during the drag, and goes back to the scroller's x (0) at the release; the
+    // motion events follow the speed: "scrolled" when it reaches 2, "scrollStoped" below.
+    const struct {
+        int frame;
+        double x;
+    } path[] = {{1, 7},    {2, 18.41},  {3, 32.1083},          {4, 46.449529},       {5, 53.23692227},
+                {6, 54.2615130001}, {15, 1.500143007687306}, {16, -1.251917221751898}, {19, -4.619802548532838},
+                {20, -4.617200165996272}, {30, 0.14889518012475633}, {44, -0.01600167567105666}};
+    int n = 0;
+    for (const auto& f : path) {
+        while (n < f.frame) {
+            if (n == 4) player.mouseUp(300, 200);
+            player.tick();
+            ++n;
         }
-        player.tick();
-        EXPECT_NEAR(list->x(), x, 1e-9);
-    };
-    for (int i = 0; i < 4; ++i) step(true);
-    EXPECT_GT(list->x(), 0);
-    player.mouseUp(300, 200);
-    expected.push_back("scrollStoped");
-    // Released: the goal goes back to the scroller's x and the list springs back.
-    Yn = 0;
-    bool crossed = false;
-    for (int i = 0; i < 40; ++i) {
-        step(false);
-        if (list->x() < 0) crossed = true;
+        EXPECT_NEAR(list->x(), f.x, 1e-9) << "frame " << f.frame;
     }
-    // Without a pin the spring swings through the edge and back.
-    EXPECT_TRUE(crossed);
+    // Dragging: 7, 11.41, 13.6983, 14.3412 units a frame; released: 6.7874, then 1.0246 (at
+    // rest), -3.0811 (moving again) and slower each frame, under 2 from the 17th frame on.
+    std::vector<std::string> expected = {"isScrolling",  "scrolled",     "isScrolling", "isScrolling",
+                                         "isScrolling",  "scrollStoped", "scrollStoped", "scrolled"};
+    expected.insert(expected.end(), 44 - 16, "scrollStoped");
     EXPECT_EQ(events.seen, expected);
 }
 

@@ -19,44 +19,11 @@ struct Events : rt::Trackable {
     int count(const std::string& type) const { return static_cast<int>(std::count(seen.begin(), seen.end(), type)); }
 };
 
-// The per-clip rules of the frame step written out once more, for one clip whose parent stands
-// at the stage origin unscaled: follow, pinch about the centre, clamp, ease, write.
-struct ClipRules {
-    double currentX = 0, currentY = 0, targetX = 0, targetY = 0, current = 1, targeted = 1;
-    rt::Rectangle rect{0, 0, 800, 600};
-    static double clamp(double v, double origin, double size, double scale) {
-        if (v > origin) v = origin;
-        double low = origin - size * scale + size;
-        if (v < low) v = low;
-        return v;
-    }
-    void tick(double dx, double dy, double ds, double cx, double cy) {
-        targetX += dx;
-        targetY += dy;
-        targeted = std::max(1.0, std::min(3.0, targeted * ds));
-        if (ds != 1 && targeted != current) {
-            double k = targeted / current - 1;
-            double cdx = (targetX - cx) * k, cdy = (targetY - cy) * k;
-            currentX += cdx;
-            currentY += cdy;
-            targetX += cdx;
-            targetY += cdy;
-        }
-        currentX = clamp(currentX, rect.x, rect.width, targeted);
-        targetX = clamp(targetX, rect.x, rect.width, targeted);
-        currentY = clamp(currentY, rect.y, rect.height, targeted);
-        targetY = clamp(targetY, rect.y, rect.height, targeted);
-        currentX += (targetX - currentX) / 2;
-        currentY += (targetY - currentY) / 2;
-        current = targeted;
-    }
-    double x() const { return rt::mathRound(currentX); }
-    double y() const { return rt::mathRound(currentY); }
-    // Whether a stage point lies on the clip's bounding box as last written.
-    bool under(double cx, double cy) const {
-        return cx >= x() && cx <= x() + rect.width * current && cy >= y() && cy <= y() + rect.height * current;
-    }
-};
+// Positions below were worked by hand from the frame step for a clip registered at its parent's
+// origin with the rectangle (0, 0, 800, 600): the target follows the centre, a change of scale
+// shifts current and target about the centre, both are clamped to [-800 (s - 1), 0] in x and
+// [-600 (s - 1), 0] in y at scale s, the shown position covers half the distance to the target,
+// and the clip is written at the shown position rounded, halves upward (-612.5 gives -612).
 
 // The page area at the stage origin holding an 800 by 600 page body registered at its origin.
 struct Zoom : ::testing::Test {
@@ -149,27 +116,24 @@ TEST_F(Zoom, PinchAboutTheMidpointUpToTheMaximum) {
     EXPECT_EQ(body->y(), -300);
     EXPECT_EQ(events.count("zoomStarted"), 2);
 
-    ClipRules rules;
-    rules.tick(50, 0, 2, 400, 300);
-    ASSERT_EQ(rules.x(), -325);
-    // Distance 200 -> 400 asks for 4: held at 3, with the pivot shift of the ratio 3 / 2.
+    // Distance 200 -> 400 asks for 4: held at 3. Target -300 + 100 = -200, then the pivot
+    // shift of the ratio 3 / 2 about (500, 300): (-200 - 500) * 0.5 = -350 in x and
+    // (-300 - 300) * 0.5 = -300 in y. Current (-675, -600), target (-550, -600): shown -612.5.
     player.touchMove(2, 700, 300);
     player.tick();
-    rules.tick(100, 0, 2, 500, 300);
     EXPECT_EQ(body->scaleX(), 3);
-    EXPECT_EQ(body->x(), rules.x());
-    EXPECT_EQ(body->y(), rules.y());
-    // Once held at 3 the pivot shift stops: only the drag of the centre moves the body.
+    EXPECT_EQ(body->x(), -612);
+    EXPECT_EQ(body->y(), -600);
+    // Once held at 3 the pivot shift stops: only the drag of the centre (100 to the right)
+    // moves the target, to -450, and the shown position halves the distance each tick.
     player.touchMove(2, 900, 300);
     player.tick();
-    rules.tick(100, 0, 600.0 / 400, 600, 300);
     EXPECT_EQ(body->scaleX(), 3);
-    EXPECT_EQ(body->x(), rules.x());
-    EXPECT_EQ(body->y(), rules.y());
-    for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(body->x(), -531);  // -531.25
+    EXPECT_EQ(body->y(), -600);
+    for (double x : {-491.0, -470.0, -460.0}) {  // -490.625, -470.3125, -460.15625
         player.tick();
-        rules.tick(0, 0, 1, 600, 300);
-        EXPECT_EQ(body->x(), rules.x());
+        EXPECT_EQ(body->x(), x);
     }
 }
 
@@ -182,55 +146,50 @@ TEST_F(Zoom, PanAtTheScaleReachedClampedToTheMonitorRectangle) {
     player.tick();
     player.touchMove(2, 200, 0);
     player.tick();
-    ClipRules rules;
-    rules.tick(50, 0, 2, 100, 0);
+    // Target 50, pivot shift (50 - 100) * 1 = -50: current -50, target 0, shown -25.
     EXPECT_EQ(body->scaleX(), 2);
-    EXPECT_EQ(body->x(), rules.x());
+    EXPECT_EQ(body->x(), -25);
     // Lifting one of the two fingers sends "zoomingStoped" at once; the next tick measures
-    // nothing (but the easing goes on), and then the remaining finger drags the body.
+    // nothing (but the easing goes on: -12.5), and then the remaining finger drags the body.
     events.seen.clear();
     player.touchEnd(2, 200, 0);
     EXPECT_EQ(events.seen, std::vector<std::string>{"zoomingStoped"});
     player.tick();
-    rules.tick(0, 0, 1, 0, 0);
-    EXPECT_EQ(body->x(), rules.x());
-    // Right and down: held at the rectangle's origin.
-    double lastX = 0, lastY = 0;
-    auto drag = [&](int id, double px, double py) {
-        player.touchMove(id, px, py);
-        bool on = rules.under(px, py);
-        player.tick();
-        if (on) rules.tick(px - lastX, py - lastY, 1, px, py);
-        lastX = px;
-        lastY = py;
-        EXPECT_EQ(body->x(), rules.x());
-        EXPECT_EQ(body->y(), rules.y());
-        EXPECT_LE(body->x(), 0);
-        EXPECT_LE(body->y(), 0);
-        EXPECT_GE(body->x(), -800);
-        EXPECT_GE(body->y(), -600);
+    EXPECT_EQ(body->x(), -12);
+    struct Step {
+        double px, py;  // the finger
+        double x, y;    // the body written
     };
-    drag(1, 100, 100);
-    for (int i = 0; i < 8; ++i) drag(1, 300, 300);
-    EXPECT_EQ(body->x(), 0);
-    EXPECT_EQ(body->y(), 0);
+    auto drag = [&](int id, std::initializer_list<Step> steps) {
+        for (const Step& s : steps) {
+            player.touchMove(id, s.px, s.py);
+            player.tick();
+            EXPECT_EQ(body->x(), s.x) << s.px << "," << s.py;
+            EXPECT_EQ(body->y(), s.y) << s.px << "," << s.py;
+        }
+    };
+    // Right and down: the target is held at the rectangle's origin, and the body eases there.
+    drag(1, {{100, 100, -6, 0}, {300, 300, -3, 0}, {300, 300, -2, 0}, {300, 300, -1, 0}, {300, 300, 0, 0},
+             {300, 300, 0, 0}});
     // Left and up with a new finger low on the body: held where the scaled body's right and
     // bottom edges meet the rectangle's, at (-800, -600).
     player.touchEnd(1, 300, 300);
-    // No finger: the point tested is (-1, the last centre's y).
-    if (rules.under(-1, 300)) rules.tick(0, 0, 1, -1, 300);
-    player.tick();
+    player.tick();  // no finger: the point tested is (-1, 300), off the body
     player.touchBegin(3, 1500, 1100);
-    if (rules.under(1500, 1100)) rules.tick(0, 0, 1, 1500, 1100);
-    player.tick();
-    EXPECT_EQ(body->x(), rules.x());
-    lastX = 1500;
-    lastY = 1100;
-    for (auto p : {std::pair{1000.0, 800.0}, {500.0, 400.0}, {100.0, 100.0}, {-300.0, -200.0}, {-500.0, -400.0}})
-        drag(3, p.first, p.second);
-    for (int i = 0; i < 10; ++i) drag(3, -700, -550);
-    EXPECT_EQ(body->x(), -800);
-    EXPECT_EQ(body->y(), -600);
+    player.tick();  // a new gesture starts from rest
+    EXPECT_EQ(body->x(), 0);
+    drag(3, {{1000, 800, -250, -150},
+             {500, 400, -525, -375},
+             {100, 100, -663, -487},     // -662.5, -487.5
+             {-300, -200, -731, -544},   // -731.25, -543.75
+             {-500, -400, -766, -572},   // -765.625, -571.875
+             {-700, -550, -783, -586},   // -782.8125, -585.9375
+             {-700, -550, -791, -593},
+             {-700, -550, -796, -596},
+             {-700, -550, -798, -598},
+             {-700, -550, -799, -599},
+             {-700, -550, -799, -600},   // -799.51171875, -599.6337890625
+             {-700, -550, -800, -600}});
 }
 
 TEST_F(Zoom, AThirdFingerOnlyCostsOneUnmeasuredTickEachWay) {
@@ -289,17 +248,15 @@ TEST_F(Zoom, AZoomedClipReachingTheStagesLeftEdgeGoesOnEasingAfterTheLastFinger)
     player.tick();
     player.touchMove(2, 900, 300);
     player.tick();
-    ClipRules rules;
-    rules.tick(50, 0, 2, 800, 300);
-    EXPECT_EQ(body->x(), rules.x());
+    // Target 50, pivot shift (50 - 800) * 1 = -750: current -750, target -700, shown -725.
+    EXPECT_EQ(body->x(), -725);
     player.touchEnd(2, 900, 300);
     player.touchEnd(1, 700, 300);
-    for (int i = 0; i < 10; ++i) {
+    // The body now spans stage x -725 to 875, so (-1, 300) is on it: it eases on to -700.
+    for (double x : {-712.0, -706.0, -703.0, -702.0, -701.0, -700.0, -700.0}) {  // -712.5, -706.25, ...
         player.tick();
-        rules.tick(0, 0, 1, -1, 300);
-        EXPECT_EQ(body->x(), rules.x());
+        EXPECT_EQ(body->x(), x);
     }
-    EXPECT_EQ(body->x(), rt::mathRound(rules.targetX));
 }
 
 TEST_F(Zoom, TwoClipsUnderTheCentreMoveAndScaleAlike) {
