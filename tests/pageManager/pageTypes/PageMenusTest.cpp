@@ -8,6 +8,7 @@
 #include "pageManager/pageTypes/MenuElement.h"
 #include "pageManager/pageTypes/PageMenus.h"
 #include "platform/display/Sprite.h"
+#include "platform/text/TextField.h"
 #include "platform/text/FixedAdvanceFontProvider.h"
 #include "platform/text/FontProvider.h"
 #include "tests/pageManager/PageArea.h"
@@ -93,6 +94,11 @@ TEST_F(PageMenusTest, ALongNameWrapsAndTheRowsStackAtTheirHeightPlusFourCentred)
         EXPECT_NEAR(r->back_mc->height(), heights[i], 1e-9) << i;
         EXPECT_NEAR(r->height(), heights[i], 1e-9) << i;
     }
+    // The name is shaped: یک as its joined forms in visual order.
+    auto* first = dynamic_cast<MenuElement*>(row(0));
+    auto* field = dynamic_cast<rt::TextField*>(first->menu_txt->getChildByName(u"menu_txt"));
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->text(), u"\uFB8F\uFBFE");
     // Each row starts at 80 % of its place and closes a tenth of the distance a frame.
     EXPECT_DOUBLE_EQ(row(1)->y(), 43.2);
     EXPECT_DOUBLE_EQ(row(2)->y(), 118.4);
