@@ -56,6 +56,12 @@ struct Scroller : ::testing::Test {
         player.tick();
         return list->y() - scroller->y();
     }
+    // The same after each of n frames.
+    std::vector<double> frames(int n) {
+        std::vector<double> ys;
+        for (int i = 0; i < n; ++i) ys.push_back(frame());
+        return ys;
+    }
     rt::Player player;
     std::shared_ptr<rt::MovieClip> doc, page;
     std::shared_ptr<rt::Sprite> list;
@@ -144,16 +150,9 @@ TEST_F(Scroller, DragFollowsTheFingerThenSpringsAndBouncesAtTheFarEdge) {
         double y;
     } settle[] = {{1, -304.2015933558}, {2, -357.4894034153}, {10, -568.8838252678}, {19, -599.5060851304},
                   {20, -599.9085502419}, {21, -600},           {22, -599.9259101843}, {23, -599.8859016838}};
-    int n = 0;
-    for (const auto& f : settle) {
-        double y = 0;
-        while (n < f.frame) {
-            y = frame();
-            ++n;
-        }
-        EXPECT_NEAR(y, f.y, 1e-9) << "frame " << f.frame;
-    }
-    for (int i = 0; i < 60; ++i) EXPECT_GE(frame(), -600);
+    auto ys = frames(83);
+    for (const auto& f : settle) EXPECT_NEAR(ys[f.frame - 1], f.y, 1e-9) << "frame " << f.frame;
+    for (double y : ys) EXPECT_GE(y, -600);
     EXPECT_NEAR(list->y() - scroller->y(), -600, 1e-3);
     EXPECT_EQ(events.count("isScrolling"), 6);
 }
@@ -173,16 +172,9 @@ TEST_F(Scroller, BounceAtTheStartEdgeHalvesTheSpeedInward) {
         double y;
     } bounce[] = {{1, -188},   {2, -169.52},           {3, -148.2608},           {24, -0.0641676584716},
                   {25, 0},     {26, -0.0291553492966}, {27, -0.0448992379168}};
-    int n = 0;
-    for (const auto& f : bounce) {
-        double y = 0;
-        while (n < f.frame) {
-            y = frame();
-            ++n;
-            EXPECT_LE(y, 0);
-        }
-        EXPECT_NEAR(y, f.y, 1e-9) << "frame " << f.frame;
-    }
+    auto ys = frames(27);
+    for (const auto& f : bounce) EXPECT_NEAR(ys[f.frame - 1], f.y, 1e-9) << "frame " << f.frame;
+    for (double y : ys) EXPECT_LE(y, 0);
 }
 
 TEST_F(Scroller, TheFirstFingerDragsLikeThePointerAndASecondOneDoesNot) {

@@ -18,14 +18,15 @@ class PageAnimTest : public page_area_test::PageAreaTest {
 protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(start()); }
 
-    // The frames the area stands on after each of n ticks.
+    // The area's frames after each of n ticks; its visibility and body after each tick go to
+    // `shown` and `bodies`.
     std::vector<int> frames(int n) {
-        std::vector<int> seen;
-        for (int i = 0; i < n; ++i) {
-            player.tick();
-            seen.push_back(area->currentFrame());
-        }
-        return seen;
+        shown.clear();
+        bodies.clear();
+        return framesOf(*area, n, [this] {
+            shown.push_back(area->visible());
+            bodies.push_back(manager->currentBody());
+        });
     }
     // Opens a page from the closed area and lets it rest on its last frame.
     void openFromClosed(const char* id) {
@@ -38,6 +39,9 @@ protected:
         auto t = cap.traces();
         return std::count(t.begin(), t.end(), std::string(line));
     }
+
+    std::vector<bool> shown;
+    std::vector<const rt::DisplayObject*> bodies;
 };
 
 TEST_F(PageAnimTest, ARequestWhileClosedBuildsTheBodyOnFrameOneInTheNextTickThenOpens) {
@@ -56,12 +60,7 @@ TEST_F(PageAnimTest, ARequestWhileClosedBuildsTheBodyOnFrameOneInTheNextTickThen
     EXPECT_EQ(count(cap, "switch the page"), 1);
     EXPECT_TRUE(cap.hasTrace("set up the page : menu"));
 
-    std::vector<bool> shown;
-    for (int f : frames(5)) {
-        shown.push_back(area->visible());
-        (void)f;
-    }
-    EXPECT_EQ(area->currentFrame(), 5);
+    EXPECT_EQ(frames(5), (std::vector<int>{2, 3, 4, 5, 5}));
     EXPECT_EQ(shown, std::vector<bool>(5, true));
     EXPECT_EQ(count(cap, "switch the page"), 1);
 }
@@ -73,15 +72,8 @@ TEST_F(PageAnimTest, ASwitchWalksBackSwapsOnFrameOneAndWalksForward) {
     auto* bodyA = keepA.get();
     rt::TraceCapture cap;
     area->setUp(link("menuB"));
-    std::vector<int> seen;
-    std::vector<const rt::DisplayObject*> bodies;
-    for (int i = 0; i < 9; ++i) {
-        player.tick();
-        seen.push_back(area->currentFrame());
-        bodies.push_back(manager->currentBody());
-        EXPECT_TRUE(area->visible()) << "tick " << i;  // the swap keeps the area's visibility
-    }
-    EXPECT_EQ(seen, (std::vector<int>{4, 3, 2, 1, 2, 3, 4, 5, 5}));
+    EXPECT_EQ(frames(9), (std::vector<int>{4, 3, 2, 1, 2, 3, 4, 5, 5}));
+    EXPECT_EQ(shown, std::vector<bool>(9, true));  // the swap keeps the area's visibility
     // A's body until the tick that lands on frame 1; B's from that tick on.
     EXPECT_EQ(std::count(bodies.begin(), bodies.end(), bodyA), 3);
     EXPECT_NE(bodies[3], bodyA);
@@ -90,54 +82,40 @@ TEST_F(PageAnimTest, ASwitchWalksBackSwapsOnFrameOneAndWalksForward) {
     EXPECT_TRUE(cap.hasTrace(rt::toUtf8(u"page title is : menu ب 12")));
 }
 
-TEST_F(PageAnimTest, RequestingTheShownPageChangesNothing) {
+// Requests that end on the page shown: the area turns toward its last frame again and never
+// swaps; closing keeps the body, hidden with the area. Each case starts and ends open on A.
+TEST_F(PageAnimTest, RequestsThatEndOnTheShownPageMakeNoSwap) {
+    struct Step {
+        const char* request;  // null: close
+        std::vector<int> frames;
+        std::vector<bool> shown;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const bool T = true, F = false;
+    const Case cases[] = {
+        {"the shown page again", {{"menuA", {5, 5, 5}, {T, T, T}}}},
+        {"closed, then the same page",
+         {{nullptr, {4, 3, 2, 1, 1, 1}, {T, T, T, F, F, F}}, {"menuA", {2, 3, 4, 5, 5}, {T, T, T, T, T}}}},
+        {"A, B, then A before frame 1", {{"menuB", {4, 3, 2}, {T, T, T}}, {"menuA", {3, 4, 5, 5}, {T, T, T, T}}}},
+    };
     ASSERT_NO_FATAL_FAILURE(openFromClosed("menuA"));
-    auto* body = manager->currentBody();
-    rt::TraceCapture cap;
-    area->setUp(link("menuA"));  // another link object, the same id
-    EXPECT_EQ(frames(3), (std::vector<int>{5, 5, 5}));
-    EXPECT_EQ(manager->currentBody(), body);
-    EXPECT_EQ(count(cap, "switch the page"), 0);
-}
-
-TEST_F(PageAnimTest, ClosingHidesOnFrameOneAndReopeningTheSamePageNeedsNoSwap) {
-    ASSERT_NO_FATAL_FAILURE(openFromClosed("menuA"));
-    auto* body = manager->currentBody();
-    rt::TraceCapture cap;
-    area->setUp(nullptr);
-    std::vector<bool> shown;
-    std::vector<int> seen;
-    for (int i = 0; i < 6; ++i) {
-        player.tick();
-        seen.push_back(area->currentFrame());
-        shown.push_back(area->visible());
+    const rt::DisplayObject* body = manager->currentBody();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rt::TraceCapture cap;
+        for (const Step& step : c.steps) {
+            area->setUp(step.request ? link(step.request) : nullptr);  // a new link object each time
+            EXPECT_EQ(frames(static_cast<int>(step.frames.size())), step.frames);
+            EXPECT_EQ(shown, step.shown);
+            EXPECT_EQ(bodies, std::vector<const rt::DisplayObject*>(step.frames.size(), body));
+        }
+        EXPECT_EQ(pageManager::PageManager::myPage->id, u"menuA");
+        EXPECT_EQ(count(cap, "switch the page"), 0);
+        EXPECT_FALSE(cap.hasTrace(rt::toUtf8(u"page title is : menu سلام")));
     }
-    EXPECT_EQ(seen, (std::vector<int>{4, 3, 2, 1, 1, 1}));
-    EXPECT_EQ(shown, (std::vector<bool>{true, true, true, false, false, false}));
-    // Closing leaves the body in place, hidden with the area.
-    EXPECT_EQ(manager->currentBody(), body);
-
-    area->setUp(link("menuA"));
-    player.tick();
-    EXPECT_TRUE(area->visible());
-    EXPECT_EQ(area->currentFrame(), 2);
-    EXPECT_EQ(frames(4), (std::vector<int>{3, 4, 5, 5}));
-    EXPECT_EQ(manager->currentBody(), body);
-    EXPECT_EQ(count(cap, "switch the page"), 0);
-    EXPECT_FALSE(cap.hasTrace(rt::toUtf8(u"page title is : menu سلام")));
-}
-
-TEST_F(PageAnimTest, AThenBThenABeforeFrameOneTurnsBackWithoutASwap) {
-    ASSERT_NO_FATAL_FAILURE(openFromClosed("menuA"));
-    auto* body = manager->currentBody();
-    rt::TraceCapture cap;
-    area->setUp(link("menuB"));
-    EXPECT_EQ(frames(3), (std::vector<int>{4, 3, 2}));
-    area->setUp(link("menuA"));
-    EXPECT_EQ(frames(4), (std::vector<int>{3, 4, 5, 5}));
-    EXPECT_EQ(manager->currentBody(), body);
-    EXPECT_EQ(pageManager::PageManager::myPage->id, u"menuA");
-    EXPECT_EQ(count(cap, "switch the page"), 0);
 }
 
 // The page's ADDED event reaches the page manager as the new body goes in: what the zoom
@@ -229,13 +207,13 @@ TEST_F(PageAnimTest, PagesWithoutARecordCountAsTheSamePage) {
 
 TEST_F(PageAnimTest, SettingUpNoPageRemovesTheBodyAndKeepsTheShownPage) {
     ASSERT_NO_FATAL_FAILURE(openFromClosed("menuA"));
-    auto shown = pageManager::PageManager::myPage;
+    auto before = pageManager::PageManager::myPage;
     rt::TraceCapture cap;
     manager->setUp(nullptr);
     EXPECT_EQ(cap.traces(), std::vector<std::string>{"no page available"});
     EXPECT_EQ(manager->currentBody(), nullptr);
     EXPECT_EQ(manager->numChildren(), 0);
-    EXPECT_EQ(pageManager::PageManager::myPage, shown);
+    EXPECT_EQ(pageManager::PageManager::myPage, before);
 }
 
 }  // namespace

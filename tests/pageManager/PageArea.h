@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -122,6 +123,17 @@ protected:
         ASSERT_TRUE(area && manager);
         titles = dynamic_cast<vorel::pageTitle::PageTitles*>(area->title_mc);
         ASSERT_TRUE(titles);
+    }
+
+    // The frames `clip` stands on after each of n ticks; `each` runs after every tick.
+    std::vector<int> framesOf(const rt::MovieClip& clip, int n, const std::function<void()>& each = nullptr) {
+        std::vector<int> seen;
+        for (int i = 0; i < n; ++i) {
+            player.tick();
+            seen.push_back(clip.currentFrame());
+            if (each) each();
+        }
+        return seen;
     }
 
     // Until the suite resets the classes' statics between tests, this test's clips must not

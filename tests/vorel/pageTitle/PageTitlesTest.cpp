@@ -34,15 +34,7 @@ protected:
         field = dynamic_cast<rt::TextField*>(ribbon->title_txt->getChildByName(u"title_txt"));
         ASSERT_TRUE(field);
     }
-    // The ribbon's frames after each of n ticks.
-    std::vector<int> frames(int n) {
-        std::vector<int> seen;
-        for (int i = 0; i < n; ++i) {
-            player.tick();
-            seen.push_back(ribbon->currentFrame());
-        }
-        return seen;
-    }
+    std::vector<int> frames(int n) { return framesOf(*ribbon, n); }
     // The picture of the title now shown: the snapshot that stands in for the field. Held, so
     // that a later snapshot cannot take its address.
     std::shared_ptr<rt::DisplayObject> snapshot() const {
