@@ -65,11 +65,6 @@ DesktopWindow::DesktopWindow(rt::Player& player, StateWatch& watch, const std::f
     std::error_code ec;
     auto dir = std::filesystem::absolute(bookDir, ec);
     if (ec) dir = bookDir;
-    if (gchar* uri = g_filename_to_uri(dir.lexically_normal().c_str(), nullptr, nullptr)) {
-        baseUri_ = uri;
-        g_free(uri);
-    }
-    if (baseUri_.empty() || baseUri_.back() != '/') baseUri_ += '/';
 
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     std::string title = "Vorel";

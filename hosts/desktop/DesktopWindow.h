@@ -54,7 +54,6 @@ public:
 
     // What the web views need of the window.
     GtkOverlay* overlay() const { return GTK_OVERLAY(overlay_); }
-    const std::string& baseUri() const { return baseUri_; }
     StateWatch& watch() const { return watch_; }
     // The zoom that shows a web page at the size it would have on the device's screen.
     double webZoom() const;
@@ -94,7 +93,6 @@ private:
     rt::Player& player_;
     StateWatch& watch_;
     rt::DeviceProfile device_;
-    std::string baseUri_;
     rt::NativeWindow nativeWindow_;
 
     GtkWidget* window_ = nullptr;

@@ -5,9 +5,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include "hosts/StateWatch.h"
 #include "hosts/desktop/DesktopWindow.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Trace.h"
 #include "platform/display/Stage.h"
 
 namespace desktop {
@@ -20,6 +24,116 @@ constexpr const char* kBackendKey = "vorel-backend";
 // Resolves once the page has been through two animation frames, i.e. has been painted.
 const char* kAfterPaint =
     "await new Promise(done => requestAnimationFrame(() => requestAnimationFrame(done))); return true;";
+
+// A text page comes from the book, and a book is a folder that anyone can make and pass on: its
+// documents are shown, but they run no script of their own, reach no network and read nothing
+// outside the folder. Everything they name is served from the book folder through a scheme of
+// our own, which follows `..` and symbolic links and refuses what leads out; the policy below
+// lets a document load from that scheme (and inline data) only, and stops its scripts, including
+// `javascript:` addresses. The host's own questions to the page (kAfterPaint) run in a world of
+// their own and are not held by it.
+constexpr const char* kScheme = "vorel-book";
+constexpr const char* kBookBase = "vorel-book://book/";
+constexpr const char* kPolicy = "default-src vorel-book: data: 'unsafe-inline'; script-src 'none'; object-src 'none'";
+
+bool isBookUri(const char* uri) {
+    return g_str_has_prefix(uri, "vorel-book:") || std::strcmp(uri, "about:blank") == 0 ||
+           std::strcmp(uri, "about:srcdoc") == 0;
+}
+
+void refuse(WebKitURISchemeRequest* request, GIOErrorEnum code, const char* why) {
+    GError* error = g_error_new_literal(G_IO_ERROR, code, why);
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+}
+
+// A file of the book, asked for by a document in the web view.
+void serveBookFile(WebKitURISchemeRequest* request, gpointer) {
+    gchar* decoded = g_uri_unescape_string(webkit_uri_scheme_request_get_path(request), nullptr);
+    if (!decoded) {
+        refuse(request, G_IO_ERROR_INVALID_ARGUMENT, "not a file name");
+        return;
+    }
+    std::string named = decoded;
+    g_free(decoded);
+    // The address's path starts at the book folder.
+    named.erase(0, named.find_first_not_of('/'));
+    rt::Runtime::BookFile file = rt::Runtime::resolve(rt::fromUtf8(named));
+    if (!file) {
+        rt::warn("text page: " + named + ": " + file.refused);
+        refuse(request, G_IO_ERROR_PERMISSION_DENIED, file.refused.c_str());
+        return;
+    }
+    std::error_code ec;
+    auto size = std::filesystem::file_size(file.path, ec);
+    GFile* f = g_file_new_for_path(file.path.c_str());
+    GFileInputStream* in = ec ? nullptr : g_file_read(f, nullptr, nullptr);
+    g_object_unref(f);
+    if (!in) {
+        refuse(request, G_IO_ERROR_NOT_FOUND, "no such file or not readable");
+        return;
+    }
+    gchar* type = g_content_type_guess(file.path.c_str(), nullptr, 0, nullptr);
+    gchar* mime = g_content_type_get_mime_type(type);
+    webkit_uri_scheme_request_finish(request, G_INPUT_STREAM(in), static_cast<gint64>(size), mime);
+    g_free(mime);
+    g_free(type);
+    g_object_unref(in);
+}
+
+// One context for every text page: nothing it keeps (cookies, storage, caches) goes to disk, so
+// nothing of one run's pages is there in the next.
+WebKitWebContext* bookContext() {
+    static WebKitWebContext* context = [] {
+        WebKitWebContext* c = webkit_web_context_new_ephemeral();
+        webkit_web_context_register_uri_scheme(c, kScheme, &serveBookFile, nullptr, nullptr);
+        return c;
+    }();
+    return context;
+}
+
+WebKitSettings* bookSettings() {
+    WebKitSettings* settings = webkit_settings_new();
+    // Script elements and inline handlers are dropped as the document is read.
+    webkit_settings_set_enable_javascript_markup(settings, FALSE);
+#if WEBKIT_CHECK_VERSION(2, 42, 0)
+    // Link hints open connections and look names up without loading anything, so the policy does
+    // not hold them. (Prefetching the names of links is off by default.)
+    WebKitFeatureList* features = webkit_settings_get_all_features();
+    for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+        WebKitFeature* feature = webkit_feature_list_get(features, i);
+        const char* id = webkit_feature_get_identifier(feature);
+        if (std::strcmp(id, "LinkPreconnect") == 0 || std::strcmp(id, "LinkDNSPrefetch") == 0)
+            webkit_settings_set_feature_enabled(settings, feature, FALSE);
+    }
+    webkit_feature_list_unref(features);
+#endif
+    return settings;
+}
+
+// Links and refreshes may go to another document of the book; anything else stays where it is.
+// What the view cannot show is not saved either.
+gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        if (webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(decision)))
+            return FALSE;
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (uri && isBookUri(uri)) return FALSE;
+    rt::warn(std::string("text page: refused to open ") + (uri ? uri : "(nothing)") + ": not a file of the book");
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
+// The view offers no menu of its own (opening or saving what a link names would go around the
+// rules above).
+gboolean noContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) {
+    return TRUE;
+}
 }  // namespace
 
 WebKitViewBackend::WebKitViewBackend(DesktopWindow& window) : window_(&window) { window.addWebView(this); }
@@ -58,17 +172,22 @@ void WebKitViewBackend::setViewPort(const std::optional<rt::Rectangle>& viewPort
 void WebKitViewBackend::loadString(const rt::String& text, const rt::String& mimeType) {
     if (!window_) return;
     if (!view_) {
-        view_ = webkit_web_view_new();
+        WebKitSettings* settings = bookSettings();
+        view_ = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", bookContext(), "settings", settings,
+                                        "default-content-security-policy", kPolicy, nullptr));
+        g_object_unref(settings);
         g_object_ref_sink(view_);
         // Shown only while there is somewhere to show it, whatever the window does with its children.
         gtk_widget_set_no_show_all(view_, TRUE);
         g_object_set_data(G_OBJECT(view_), kBackendKey, this);
         g_signal_connect(view_, "load-changed", G_CALLBACK(onLoadChanged), this);
+        g_signal_connect(view_, "decide-policy", G_CALLBACK(decidePolicy), nullptr);
+        g_signal_connect(view_, "context-menu", G_CALLBACK(noContextMenu), nullptr);
         gtk_overlay_add_overlay(window_->overlay(), view_);
     }
     std::string body = rt::toUtf8(text);
     std::string mime = mimeType.empty() ? std::string("text/html") : rt::toUtf8(mimeType);
-    const char* base = window_->baseUri().c_str();
+    const char* base = kBookBase;
     if (mime == "text/html") {
         webkit_web_view_load_html(WEBKIT_WEB_VIEW(view_), body.c_str(), base);
     } else {

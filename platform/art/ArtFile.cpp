@@ -1,17 +1,37 @@
 #include "platform/art/ArtFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <functional>
+#include <iomanip>
 #include <limits>
 #include <map>
 #include <pugixml.hpp>
+#include <set>
 #include <sstream>
+#include <vector>
 #include "platform/core/Number.h"
 
 namespace rt {
 
 namespace {
+
+// Bounds far above anything a real book needs (the bundled one nests 5 deep, builds 71 objects
+// and stretches a strip 456 times). They keep a faulty or hostile file from exhausting the
+// stack, the memory or the drawing; docs/art-format.md states them.
+constexpr int kMaxDepth = 100;             // symbols inside symbols, the outermost counting 1
+constexpr double kMaxObjects = 100000;     // what one symbol builds: itself and all inside it
+constexpr double kMaxLength = 100000;      // places and sizes, in stage units
+constexpr double kMaxScale = 10000;        // each scale, either way
+constexpr double kMaxTextSize = 1000;      // a text's size
+
+bool within(double v, double limit) { return std::fabs(v) <= limit; }
+
+std::string limitText(double limit) {
+    std::ostringstream s;
+    s << std::fixed << std::setprecision(0) << limit;
+    return s.str();
+}
 
 double num(const pugi::xml_node& n, const char* attr, double def) {
     auto a = n.attribute(attr);
@@ -69,6 +89,11 @@ bool readShape(const pugi::xml_node& n, ShapeDef& s, std::string* error) {
         s.lineWidth = num(n, "lineWidth", 1);
         s.lineAlpha = num(n, "lineAlpha", 1);
     }
+    for (double v : {s.x, s.y, s.width, s.height, s.radius, s.lineWidth})
+        if (!within(v, kMaxLength)) {
+            *error = "<" + kind + ">: a place or size out of range (at most " + limitText(kMaxLength) + ")";
+            return false;
+        }
     if (s.kind == ShapeDef::Polygon) {
         std::istringstream in(n.attribute("points").value());
         std::string pair;
@@ -81,6 +106,10 @@ bool readShape(const pugi::xml_node& n, ShapeDef& s, std::string* error) {
             double px = toNumber(fromUtf8(pair.substr(0, comma))), py = toNumber(fromUtf8(pair.substr(comma + 1)));
             if (!std::isfinite(px) || !std::isfinite(py)) {
                 *error = "bad polygon point \"" + pair + "\"";
+                return false;
+            }
+            if (!within(px, kMaxLength) || !within(py, kMaxLength)) {
+                *error = "polygon point \"" + pair + "\" out of range (at most " + limitText(kMaxLength) + ")";
                 return false;
             }
             s.points.emplace_back(px, py);
@@ -104,6 +133,15 @@ Keyframe readKey(const pugi::xml_node& n, const Keyframe& base, int frame) {
     return k;
 }
 
+bool keyInRange(const Keyframe& k, const ChildDef& c, std::string* error) {
+    if (within(k.x, kMaxLength) && within(k.y, kMaxLength) && within(k.scaleX, kMaxScale) &&
+        within(k.scaleY, kMaxScale))
+        return true;
+    *error = "\"" + toUtf8(c.name) + "\" is placed or scaled out of range (places at most " +
+             limitText(kMaxLength) + ", scales at most " + limitText(kMaxScale) + ")";
+    return false;
+}
+
 bool readChild(const pugi::xml_node& n, int frames, ChildDef& c, std::string* error) {
     std::string kind = n.name();
     c.name = str(n, "name");
@@ -117,6 +155,7 @@ bool readChild(const pugi::xml_node& n, int frames, ChildDef& c, std::string* er
     c.isMask = flag(n, "mask", false);
     Keyframe first = readKey(n, Keyframe(), c.from);
     if (kind == "shapes") first.alpha = 1, first.alpha = num(n, "alpha", 1);
+    if (!keyInRange(first, c, error)) return false;
     c.keys.push_back(first);
     for (auto k : n.children("key")) {
         int f = frameNumber(k, "frame", 0);
@@ -125,6 +164,7 @@ bool readChild(const pugi::xml_node& n, int frames, ChildDef& c, std::string* er
             return false;
         }
         c.keys.push_back(readKey(k, c.keys.back(), f));
+        if (!keyInRange(c.keys.back(), c, error)) return false;
     }
     if (kind == "child") {
         c.kind = ChildDef::Instance;
@@ -158,9 +198,78 @@ bool readChild(const pugi::xml_node& n, int frames, ChildDef& c, std::string* er
         t.width = num(n, "width", 100);
         t.height = num(n, "height", 100);
         t.text = fromUtf8(n.child_value());
+        if (!(t.size >= 0 && t.size <= kMaxTextSize) || !within(t.width, kMaxLength) || !within(t.height, kMaxLength)) {
+            *error = "text \"" + toUtf8(c.name) + "\": size out of range (at most " + limitText(kMaxTextSize) +
+                     ", its box at most " + limitText(kMaxLength) + ")";
+            return false;
+        }
     } else {
         *error = "unknown element <" + kind + ">";
         return false;
+    }
+    return true;
+}
+
+// Walks every symbol through the symbols it places, deepest first, with a stack of its own so
+// that a long chain cannot exhaust the program's: a symbol met again on its own path contains
+// itself; one that nests too deep or builds too many objects (every child of every frame
+// counted) is refused.
+bool measureNesting(const SymbolLibrary& library, std::string* error) {
+    struct Measure {
+        int depth = 1;
+        double objects = 1;
+    };
+    struct Step {
+        const Symbol* symbol;
+        size_t next = 0;
+    };
+    std::map<const Symbol*, Measure> measured;
+    std::set<const Symbol*> onPath;
+    std::vector<Step> path;
+    for (auto& [rootName, root] : library.all()) {
+        if (measured.count(root.get())) continue;
+        path.push_back({root.get()});
+        onPath.insert(root.get());
+        while (!path.empty()) {
+            Step& step = path.back();
+            const auto& children = step.symbol->children;
+            if (step.next < children.size()) {
+                const ChildDef& c = children[step.next++];
+                if (c.kind != ChildDef::Instance) continue;
+                const Symbol* inner = library.find(c.symbol).get();
+                if (onPath.count(inner)) {
+                    *error = "symbol \"" + toUtf8(inner->name) + "\" contains itself";
+                    return false;
+                }
+                if (!measured.count(inner)) {
+                    path.push_back({inner});
+                    onPath.insert(inner);
+                }
+                continue;
+            }
+            Measure m;
+            for (const ChildDef& c : children) {
+                if (c.kind != ChildDef::Instance) {
+                    m.objects += 1;
+                    continue;
+                }
+                const Measure& inner = measured[library.find(c.symbol).get()];
+                m.depth = std::max(m.depth, inner.depth + 1);
+                m.objects += inner.objects;
+            }
+            const std::string name = toUtf8(step.symbol->name);
+            if (m.depth > kMaxDepth) {
+                *error = "symbol \"" + name + "\" nests symbols more than " + std::to_string(kMaxDepth) + " deep";
+                return false;
+            }
+            if (m.objects > kMaxObjects) {
+                *error = "symbol \"" + name + "\" builds more than " + limitText(kMaxObjects) + " objects";
+                return false;
+            }
+            measured[step.symbol] = m;
+            onPath.erase(step.symbol);
+            path.pop_back();
+        }
     }
     return true;
 }
@@ -249,22 +358,7 @@ std::optional<ArtDocument> ArtFile::parse(const std::string& text, std::string* 
                 *error = "symbol \"" + toUtf8(name) + "\" places unknown symbol \"" + toUtf8(c.symbol) + "\"";
                 return std::nullopt;
             }
-    std::map<String, int> state;  // 1 = on the path, 2 = done
-    std::function<bool(const String&)> acyclic = [&](const String& n) {
-        int& st = state[n];
-        if (st == 1) return false;
-        if (st == 2) return true;
-        st = 1;
-        for (auto& c : art.library.find(n)->children)
-            if (c.kind == ChildDef::Instance && !acyclic(c.symbol)) return false;
-        state[n] = 2;
-        return true;
-    };
-    for (auto& [name, sym] : art.library.all())
-        if (!acyclic(name)) {
-            *error = "symbol \"" + toUtf8(name) + "\" contains itself";
-            return std::nullopt;
-        }
+    if (!measureNesting(art.library, error)) return std::nullopt;
     if (art.documentSymbol.empty() || !art.library.find(art.documentSymbol)) {
         *error = "the document symbol \"" + toUtf8(art.documentSymbol) + "\" is not defined";
         return std::nullopt;

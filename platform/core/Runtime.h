@@ -5,6 +5,7 @@
 // consumes samples there, on the same clock as everything else).
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <condition_variable>
 #include <mutex>
 #include "platform/core/String.h"
@@ -22,8 +23,17 @@ public:
 
     static void setBookDir(const std::filesystem::path& dir);
     static const std::filesystem::path& bookDir();
-    // A URL of the content, relative to the book folder (absolute paths stay as they are).
-    static std::filesystem::path resolve(const String& url);
+
+    // A file that the book names, found in the book folder. A book is a folder that anyone can
+    // make and pass on, so what it names must stay inside that folder: an absolute path, or one
+    // that leads out of the folder once `..` and symbolic links are followed, is refused, and the
+    // loader reports it as it reports a missing file, with `refused` as the reason.
+    struct BookFile {
+        std::filesystem::path path;  // where to read it (empty when refused)
+        std::string refused;         // why it may not be read ("" when it may)
+        explicit operator bool() const { return refused.empty(); }
+    };
+    static BookFile resolve(const String& url);
 
     using TickHook = std::function<void(double nowMs)>;
     // Returns an id for removeTickHook. Hooks run in the order added.

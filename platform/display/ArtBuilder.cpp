@@ -75,13 +75,17 @@ std::shared_ptr<BitmapData> ArtBuilder::artBitmap(const String& file) {
     auto& cache = state().bitmaps;
     auto it = cache.find(file);
     if (it != cache.end()) return it->second;
-    auto path = Runtime::resolve(file);
-    std::ifstream in(path, std::ios::binary);
+    auto found = Runtime::resolve(file);
+    const auto& path = found.path;
+    std::ifstream in;
+    if (found) in.open(path, std::ios::binary);
     std::shared_ptr<BitmapData> bd;
     std::error_code ec;
     // A folder opens as a stream but throws on the first read (an empty file name names the
     // book folder itself).
-    if (!in || !std::filesystem::is_regular_file(path, ec)) {
+    if (!found) {
+        warn("cannot read art image " + toUtf8(file) + ": " + found.refused);
+    } else if (!in || !std::filesystem::is_regular_file(path, ec)) {
         warn("cannot read art image " + path.string() + ": no such file or not readable");
     } else {
         std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

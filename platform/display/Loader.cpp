@@ -24,15 +24,20 @@ void Loader::load(const URLRequest& request) {
     unsigned gen = ++generation_;
     info_->url_ = request.url;
     auto self = sharedAs<Loader>();
-    auto path = Runtime::resolve(request.url);
+    auto file = Runtime::resolve(request.url);
+    // A refused file is named as the book wrote it; it is never opened.
+    std::string name = file ? file.path.string() : toUtf8(request.url);
     Runtime::workStarted();
     // The loader reference moves on to the main thread with the result, so it is never the
     // worker that drops the last one.
-    WorkerThread::shared().post([self = std::move(self), path, gen]() mutable {
-        std::ifstream in(path, std::ios::binary);
-        if (!in || std::filesystem::is_directory(path)) {
-            Runtime::queue().post([self = std::move(self), path, gen]() {
-                self->finish(nullptr, "no such file or not readable", path.string(), 0, gen);
+    WorkerThread::shared().post([self = std::move(self), file, name, gen]() mutable {
+        const auto& path = file.path;
+        std::ifstream in;
+        if (file) in.open(path, std::ios::binary);
+        if (!file || !in || std::filesystem::is_directory(path)) {
+            std::string reason = file ? "no such file or not readable" : file.refused;
+            Runtime::queue().post([self = std::move(self), reason, name, gen]() {
+                self->finish(nullptr, reason, name, 0, gen);
             });
             Runtime::workFinished();
             return;
@@ -41,8 +46,8 @@ void Loader::load(const URLRequest& request) {
         std::string err;
         auto data = decodeImage(bytes, &err);
         double n = static_cast<double>(bytes.size());
-        Runtime::queue().post([self = std::move(self), data, err, path, n, gen]() {
-            self->finish(data, err, path.string(), n, gen);
+        Runtime::queue().post([self = std::move(self), data, err, name, n, gen]() {
+            self->finish(data, err, name, n, gen);
         });
         Runtime::workFinished();
     });

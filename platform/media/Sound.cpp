@@ -25,15 +25,16 @@ void Sound::startLoad(const URLRequest& request, std::shared_ptr<Sound> keepAliv
     if (state_ != State::Empty) throw Error("Sound: a sound loads only once");
     state_ = State::Loading;
     url_ = request.url;
-    path_ = url_.empty() ? std::filesystem::path() : Runtime::resolve(url_);
+    Runtime::BookFile file;
+    if (url_.empty()) file.refused = "empty path";
+    else file = Runtime::resolve(url_);
+    path_ = file.path;
     std::weak_ptr<void> token = lifeToken();
-    std::filesystem::path path = path_;
-    bool empty = url_.empty();
     Runtime::workStarted();
-    MediaWorker::instance().post([this, token, path, empty, keepAlive = std::move(keepAlive)]() mutable {
+    MediaWorker::instance().post([this, token, file = std::move(file), keepAlive = std::move(keepAlive)]() mutable {
         auto info = std::make_shared<Mp3Info>();
-        std::string error = "empty path";
-        bool ok = !empty && Mp3Info::scan(path, *info, error);
+        std::string error = file.refused;
+        bool ok = file && Mp3Info::scan(file.path, *info, error);
         uint64_t size = info->fileSize;
         // The Sound is only touched on the main thread; the worker's copy of keepAlive moves
         // into the task so that the last reference is never dropped here.

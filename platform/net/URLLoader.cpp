@@ -124,7 +124,9 @@ void URLLoader::load(const URLRequest& request) {
     const uint64_t generation = ++generation_;
     inFlight_ = true;
     // Resolved here, on the main thread, where the book folder is set.
-    auto path = Runtime::resolve(request.url);
+    auto file = Runtime::resolve(request.url);
+    // A refused file is named as the book wrote it; it is never opened.
+    std::string name = file ? file.path.string() : toUtf8(request.url);
     // The load holds its loader until the event is out (when the loader is shared-owned);
     // otherwise only a weak token tells whether the loader still exists.
     std::shared_ptr<URLLoader> keep = weak_from_this().lock();
@@ -132,10 +134,12 @@ void URLLoader::load(const URLRequest& request) {
     URLLoader* self = this;
 
     FileReader::instance().submit(
-        [path = std::move(path), keep = std::move(keep), token = std::move(token), self, generation]() mutable {
+        [file = std::move(file), name = std::move(name), keep = std::move(keep), token = std::move(token), self,
+         generation]() mutable {
             auto result = std::make_shared<Result>();
-            result->path = path.string();
-            result->ok = readWholeFile(path, result->bytes, result->reason);
+            result->path = std::move(name);
+            result->reason = file.refused;
+            result->ok = file && readWholeFile(file.path, result->bytes, result->reason);
             if (result->ok) {
                 if (result->bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) result->bytes.erase(0, 3);
                 result->text = fromUtf8(result->bytes);

@@ -36,7 +36,7 @@ void Contents::setUp(std::function<void()> OnLoaded) {
 void Contents::xmlLoaded(rt::Event& /*e*/) {
     // The loader's bytes are its text before decoding; reading them spares converting the
     // text back to UTF-8 for the parser.
-    parse(std::string_view(rt::checked(loader)->bytes), rt::Runtime::resolve(dataFile).string());
+    parse(std::string_view(rt::checked(loader)->bytes), rt::Runtime::resolve(dataFile).path.string());
     rt::checked(onLoaded)();
 }
 

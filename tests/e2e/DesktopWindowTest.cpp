@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+#include "HostileBook.h"
 #include "hosts/ViewMapping.h"
 
 namespace fs = std::filesystem;
@@ -86,14 +89,20 @@ struct Picture {
     }
 };
 
+// Why the window cannot run here ("" when it can).
+std::string windowMissing(const fs::path& vorel) {
+    if (!onPath("xvfb-run") || !onPath("xdotool")) return "xvfb-run or xdotool is not installed";
+    if (vorel.empty() || !fs::exists(vorel)) return "no vorel next to the test binary";
+    if (!builtWithWindow(vorel)) return "vorel was built without the window";
+    if (!fs::exists(sourceDir() / "assets/art.xml")) return "the bundled book is not there";
+    return "";
+}
+
 TEST(DesktopWindow, ReaderOpensATextPageInTheWebViewAndClosesTheWindow) {
     fs::path vorel = vorelBinary();
     fs::path src = sourceDir();
     fs::path script = src / "tests/e2e/desktop_xvfb.sh";
-    if (!onPath("xvfb-run") || !onPath("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
-    if (vorel.empty() || !fs::exists(vorel)) GTEST_SKIP() << "no vorel next to the test binary";
-    if (!builtWithWindow(vorel)) GTEST_SKIP() << "vorel was built without the window";
-    if (!fs::exists(src / "assets/art.xml")) GTEST_SKIP() << "the bundled book is not there";
+    if (std::string why = windowMissing(vorel); !why.empty()) GTEST_SKIP() << why;
 
     fs::path out = fs::temp_directory_path() / ("vorel-desktop-" + std::to_string(::getpid()));
     fs::remove_all(out);
@@ -156,6 +165,47 @@ TEST(DesktopWindow, ReaderOpensATextPageInTheWebViewAndClosesTheWindow) {
     EXPECT_LT(dark, n / 2) << "the web view's area is mostly dark";
     fs::remove_all(out);
     fs::remove(out.string() + ".out");
+}
+
+// The hostile book's text page, shown in the window while a server on 127.0.0.1 stands in for
+// the internet: its script never runs, nothing reaches the server, nothing outside the book is
+// opened, and the web view keeps nothing on disk.
+TEST(DesktopWindow, AHostileTextPageRunsNoScriptReachesNoNetworkAndReadsNothingOutside) {
+    fs::path vorel = vorelBinary();
+    if (std::string why = windowMissing(vorel); !why.empty()) GTEST_SKIP() << why;
+    hostile::LocalServer server;
+    hostile::HostileBook hb(server.port());
+    hostile::OpenWatch watch;
+    hb.watchAll(watch);
+    fs::path out = hb.root / "run";
+    std::string cmd = "XDG_CACHE_HOME='" + (hb.root / "cache").string() + "' XDG_DATA_HOME='" +
+                      (hb.root / "data").string() + "' timeout 300 '" +
+                      (sourceDir() / "tests/e2e/desktop_xvfb.sh").string() + "' '" + vorel.string() + "' '" +
+                      hb.book.string() + "' '" + out.string() + "' >'" + (hb.root / "run.out").string() + "' 2>&1";
+    int status = std::system(cmd.c_str());
+    int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (code == 77) GTEST_SKIP() << readFile(hb.root / "run.out");
+    ASSERT_EQ(code, 0) << "the window run failed:\n" << readFile(hb.root / "run.out");
+
+    std::vector<std::string> opened = watch.opened();
+    auto wasOpened = [&](const std::string& name) {
+        return std::find(opened.begin(), opened.end(), name) != opened.end();
+    };
+    // The page was shown with its own image (and the watch sees the web view's openings).
+    EXPECT_TRUE(wasOpened("shown.png"));
+    for (const char* name : {"script.png", "onerror.png", "jsurl.png"})
+        EXPECT_FALSE(wasOpened(name)) << "the page's script ran: it asked for " << name;
+    for (const char* name : {"secret.png", "secret.mp3", "secret.txt"})
+        EXPECT_FALSE(wasOpened(name)) << name << " outside the book was opened";
+    std::string requests;
+    for (const std::string& r : server.requests()) requests += r + "\n";
+    EXPECT_TRUE(requests.empty()) << "the server was reached:\n" << requests;
+    std::string log = readFile(out / "vorel.log");
+    EXPECT_NE(log.find("refused to open http://127.0.0.1:" + std::to_string(server.port()) + "/refresh"),
+              std::string::npos);
+    EXPECT_NE(log.find("text page: media/titles/escape.png: refused"), std::string::npos);
+    EXPECT_FALSE(fs::exists(hb.root / "cache" / "vorel")) << "the web view kept a cache";
+    EXPECT_FALSE(fs::exists(hb.root / "data" / "vorel")) << "the web view kept data";
 }
 
 }  // namespace

@@ -19,6 +19,9 @@ if [ -z "${VOREL_XVFB_INNER:-}" ]; then
         command -v "$tool" >/dev/null || { echo "desktop_xvfb: $tool is not installed" >&2; exit 77; }
     done
     export VOREL_XVFB_INNER=1
+    # One window run at a time: two xvfb-run -a started together can pick the same display.
+    exec 9>"${TMPDIR:-/tmp}/vorel-xvfb.lock"
+    flock 9
     exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" "$0" "$@"
 fi
 
