@@ -256,6 +256,9 @@ TEST(Sound, BadInputGivesIoErrorAndOneDiagnosticLine) {
         {u"wav_named.mp3", "wav_named.mp3", "not MPEG audio"},
         {u"empty.mp3", "empty.mp3", "empty file"},
         {u".", "\".\"", "not a regular file"},
+        // Outside the book folder: refused before anything is opened.
+        {u"../content/good/Data/data.xml", "data.xml", "refused: leads out of the book"},
+        {u"/usr/share/sounds/none.mp3", "none.mp3", "refused: an absolute path"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(rt::toUtf8(c.url));

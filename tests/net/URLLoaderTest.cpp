@@ -106,6 +106,27 @@ TEST(URLLoader, MissingFileSendsIoErrorAndWritesOneLine) {
     EXPECT_NE(cap.warnings()[0].find("No such file or directory"), std::string::npos) << cap.warnings()[0];
 }
 
+TEST(URLLoader, AFileOutsideTheBookIsRefusedLikeAMissingOne) {
+    // The file exists, one folder up from the book.
+    for (const char16_t* url : {u"../good/Data/data.xml", u"/etc/hostname"}) {
+        SCOPED_TRACE(rt::toUtf8(url));
+        rt::TraceCapture cap;
+        rt::Runtime::setBookDir(kFixtures / "bom");
+        auto loader = std::make_shared<rt::URLLoader>();
+        Recorder rec;
+        rec.listen(*loader);
+        loader->load(rt::URLRequest{url});
+        EXPECT_EQ(rec.errors, 0);  // never inside the call
+        ASSERT_TRUE(pumpUntil([&] { return rec.done(); }));
+        EXPECT_EQ(rec.errors, 1);
+        EXPECT_TRUE(loader->data.empty());
+        EXPECT_NE(rec.errorText.find(url), rt::String::npos);
+        ASSERT_EQ(cap.warnings().size(), 1u);
+        EXPECT_NE(cap.warnings()[0].find(rt::toUtf8(url)), std::string::npos) << cap.warnings()[0];
+        EXPECT_NE(cap.warnings()[0].find("refused"), std::string::npos) << cap.warnings()[0];
+    }
+}
+
 TEST(URLLoader, UnreadableFileSendsIoError) {
     // A folder where the file should be: it opens but cannot be read.
     auto dir = std::filesystem::temp_directory_path() / ("vorel-loader-" + std::to_string(::getpid()));
