@@ -9,6 +9,11 @@
 // Arg 0 feeds both paragraph by paragraph (a few sentences each, as the content has them);
 // arg 1 feeds the whole text as one line.
 //
+// BM_MarkRun: one letter carrying a run of n vowel marks, then another letter, shaped by
+// Unicode::toUnicode, for n from 10,000 to 1,000,000. Every mark has the same neighbours, so
+// the time grows with n, not n squared: the time per mark is printed as the linear fit
+// (BM_MarkRun_BigO) with its error (BM_MarkRun_RMS; goal: a few per cent).
+//
 // BM_MenuRow: one row of a menu page as the menu page builds it, TextPutter::OnBigField with
 // shaping and a bitmap snapshot, into a 300-pixel multiline word-wrapping field with the
 // installed Persian font, for link names of 20, 60 and 120 characters. Goal: < 1 ms at 120.
@@ -19,6 +24,7 @@
 #include <string>
 #include <vector>
 #include "TextPutter.h"
+#include "Unicode.h"
 #include "UnicodeStatic.h"
 #include "platform/core/String.h"
 #include "platform/core/Trace.h"
@@ -288,8 +294,20 @@ void BM_MenuRow(benchmark::State& state) {
     state.counters["lines"] = field->numLines();
 }
 
+void BM_MarkRun(benchmark::State& state) {
+    const rt::String text = u"\u0628" + rt::String(static_cast<size_t>(state.range(0)), u'\u064E') + u"\u062F";
+    Unicode shaper;
+    for (auto _ : state) benchmark::DoNotOptimize(shaper.toUnicode(text));
+    state.SetComplexityN(state.range(0));
+}
+
 }  // namespace
 
 BENCHMARK(BM_ShapeVsIcu)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(BM_MarkRun)
+    ->RangeMultiplier(10)
+    ->Range(10000, 1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 BENCHMARK(BM_MenuRow)->Arg(20)->Arg(60)->Arg(120)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

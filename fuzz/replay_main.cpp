@@ -1,11 +1,17 @@
 // Runs saved inputs through a fuzz target without libFuzzer, so every target also builds
 // with any compiler and CI can replay the corpora and the inputs that once crashed.
-// Arguments are files or folders (every regular file below a folder, in name order). A
-// crash ends the program as it would under the fuzzer; an input that returns normally
-// counts as replayed.
+// Arguments are files or folders (every regular file below a folder, in name order), and
+// -timeout=N as libFuzzer takes it. A crash ends the program as it would under the fuzzer;
+// so does an input that runs longer than the time limit (10 s unless given), since a reader
+// that takes that long on a small input is as much a fault as one that crashes. An input
+// that returns normally in time counts as replayed.
+#include <unistd.h>
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,15 +24,48 @@ extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** arg
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// libFuzzer's exit code for an input that ran out of time.
+constexpr int kTimeoutExitCode = 70;
+
+// What the alarm reports, written before the input starts: the handler may only write it.
+char timeoutMessage[4096];
+size_t timeoutMessageLength = 0;
+
+void onTimeout(int) {
+    ssize_t ignored = write(STDERR_FILENO, timeoutMessage, timeoutMessageLength);
+    (void)ignored;
+    _exit(kTimeoutExitCode);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s FILE_OR_FOLDER...\n", argv[0]);
+    unsigned timeoutSeconds = 10;
+    std::vector<const char*> paths;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "-timeout=", 9) == 0) {
+            char* end = nullptr;
+            const unsigned long t = std::strtoul(argv[i] + 9, &end, 10);
+            if (*end != '\0' || end == argv[i] + 9) {
+                std::fprintf(stderr, "bad time limit: %s\n", argv[i]);
+                return 2;
+            }
+            timeoutSeconds = static_cast<unsigned>(t);  // 0: no limit
+        } else {
+            paths.push_back(argv[i]);
+        }
+    }
+    if (paths.empty()) {
+        std::fprintf(stderr, "usage: %s [-timeout=SECONDS] FILE_OR_FOLDER...\n", argv[0]);
         return 2;
     }
+    std::signal(SIGALRM, onTimeout);
     std::vector<fs::path> inputs;
-    for (int i = 1; i < argc; ++i) {
-        const fs::path arg = argv[i];
+    for (const char* path : paths) {
+        const fs::path arg = path;
         std::error_code ec;
         if (fs::is_directory(arg, ec)) {
             std::vector<fs::path> found;
@@ -57,8 +96,13 @@ int main(int argc, char** argv) {
         // address sanitizer as it would be under the fuzzer.
         std::vector<uint8_t> exact(bytes);
         std::fprintf(stderr, "running %s (%zu bytes)\n", p.c_str(), exact.size());
+        const int written = std::snprintf(timeoutMessage, sizeof timeoutMessage,
+                                          "timeout: %s ran longer than %u s\n", p.c_str(), timeoutSeconds);
+        timeoutMessageLength = std::min(sizeof timeoutMessage - 1, static_cast<size_t>(std::max(written, 0)));
         static const uint8_t none = 0;  // the fuzzer never passes a null pointer either
+        alarm(timeoutSeconds);
         LLVMFuzzerTestOneInput(exact.empty() ? &none : exact.data(), exact.size());
+        alarm(0);
         ++replayed;
     }
     if (inputs.empty()) {

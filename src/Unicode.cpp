@@ -258,6 +258,14 @@ rt::String Unicode::toUnicode(const rt::String& ch0, int style) {
         runLength = 0;
     };
 
+    // The neighbour searches carried from one character to the next: `precedingType` is the
+    // nearest type before position `precedingOf` that is not a mark; `followingAt` is where
+    // the last forward search stopped (a unit that is not a mark, or the end), everything
+    // between the character it started from and there being marks.
+    size_t precedingOf = n;
+    uint8_t precedingType = 0;
+    size_t followingAt = 0;
+    uint8_t followingType = 0;
     for (size_t i = 0; i < n;) {
         // A surrogate pair is one character: it moves as a whole and is never split. Both
         // halves are outside the table, so its joining type is the one a lone half has and
@@ -282,23 +290,29 @@ rt::String Unicode::toUnicode(const rt::String& ch0, int style) {
         const char16_t c = ch[i];
         const uint8_t current = typeOfUnit(c);
         // The nearest neighbours that are not marks; before the start and past the end
-        // stands nothing, which joins nothing.
+        // stands nothing, which joins nothing. A run of marks shares its neighbours, so each
+        // search is done once per run and carried along it: searching again for every mark
+        // would make shaping quadratic in the length of the run.
         uint8_t preceding = 0;
-        for (size_t k = i; k > 0; --k) {
-            const uint8_t t = typeOfUnit(ch[k - 1]);
-            if (!(t & kTransparent)) {
-                preceding = t;
-                break;
+        if (precedingOf == i) {
+            preceding = precedingType;
+        } else {
+            for (size_t k = i; k > 0; --k) {
+                const uint8_t t = typeOfUnit(ch[k - 1]);
+                if (!(t & kTransparent)) {
+                    preceding = t;
+                    break;
+                }
             }
         }
-        uint8_t following = 0;
-        for (size_t k = i + 1; k < n; ++k) {
-            const uint8_t t = typeOfUnit(ch[k]);
-            if (!(t & kTransparent)) {
-                following = t;
-                break;
-            }
+        precedingOf = i + 1;
+        precedingType = (current & kTransparent) ? preceding : current;
+        if (i >= followingAt) {
+            followingAt = i + 1;
+            while (followingAt < n && (typeOfUnit(ch[followingAt]) & kTransparent)) ++followingAt;
+            followingType = followingAt < n ? typeOfUnit(ch[followingAt]) : 0;
         }
+        uint8_t following = followingType;
         if (i == 0 && (style == 1 || style == 3)) preceding = kJoinsFollowing | kJoinsPreceding;
         if (i + 1 == n && (style == 2 || style == 3)) following = kJoinsFollowing | kJoinsPreceding;
 

@@ -16,6 +16,9 @@
 0628 0651 064E 062F ; FEAA 064E 0651 FE91                 # two marks on one letter come out reversed
 064E 0628 ; FE8F 064E                                     # a mark at the start: beh has nothing before it
 0628 064B ; 064B FE8F                                     # a mark at the end: beh has nothing after it
+0628 064E 064F 0650 0651 062F ; FEAA 0651 0650 064F 064E FE91   # beh and dal join across a run of four marks
+064E 064E 0628 ; FE8F 064E 064E ; 1                       # style 1 joins only the first character: beh has nothing before it
+0628 064E 064E ; 064E 064E FE8F ; 2                       # style 2 joins only the last character: beh has nothing after it
 0644 0627 ; FEFB                                          # lam-alef isolated
 0628 0644 0627 ; FEFC FE91                                # lam-alef final
 0644 0622 ; FEF5                                          # lam-alef with madda, isolated
