@@ -481,25 +481,55 @@ size_t Unicode::firstSplitter(const rt::String& line) const {
     return cut == rt::String::npos ? 0 : cut;
 }
 
-std::optional<size_t> Unicode::probe(rt::TextField& field, const rt::String& text, int lineCount) const {
+std::optional<size_t> Unicode::probe(rt::TextField& field, const rt::String& text,
+                                     const std::vector<MeasuredRun>& runs, int lineCount) const {
     // Hyphens in front of the text move its words only in a field that wraps them; in any
     // other field a paragraph with a hard break would never change its line count.
     if (!field.wordWrap()) return std::nullopt;
     rt::String probeText = text;
     size_t hyphens = 0;
+    // The text behind the hyphens, its runs measured as they will be shown.
+    auto show = [&]() {
+        field.setText(probeText);
+        for (const MeasuredRun& r : runs)
+            if (r.begin < text.size())
+                field.setTextFormat(r.format, static_cast<int>(hyphens + r.begin),
+                                    static_cast<int>(hyphens + std::min(r.end, text.size())));
+    };
     do {
         if (hyphens >= kProbeCap) {
-            field.setText(text);
+            hyphens = 0;
+            probeText = text;
+            show();
             return std::nullopt;
         }
         probeText.insert(probeText.begin(), u'-');
         ++hyphens;
-        field.setText(probeText);
+        show();
     } while (field.numLines() == lineCount);
     --hyphens;
-    field.setText(probeText.substr(1));
+    probeText.erase(0, 1);
+    show();
     if (field.numLines() != lineCount) return std::nullopt;
     return hyphens;
+}
+
+std::vector<Unicode::MeasuredRun> Unicode::measuredRuns(const rt::TextField& field) {
+    // Only what changes a character's advance counts: face, size, weight and slant. A colour
+    // of its own measures as the field's own format does.
+    auto measure = [](const rt::TextFormat& f) {
+        return rt::TextFormat(f.font, f.size, std::nullopt, f.bold, f.italic);
+    };
+    const rt::TextFormat own = measure(field.defaultTextFormat());
+    std::vector<MeasuredRun> runs;
+    const size_t n = field.text().size();
+    for (size_t i = 0; i < n; ++i) {
+        const rt::TextFormat m = measure(field.getTextFormat(static_cast<int>(i), static_cast<int>(i + 1)));
+        if (m == own) continue;
+        if (!runs.empty() && runs.back().end == i && runs.back().format == m) ++runs.back().end;
+        else runs.push_back({i, i + 1, m});
+    }
+    return runs;
 }
 
 void Unicode::plainParagraphLines(rt::TextField& field, rt::String paragraph, std::vector<rt::String>& lines) {
@@ -511,7 +541,7 @@ void Unicode::plainParagraphLines(rt::TextField& field, rt::String paragraph, st
     for (int cnt = 0; cnt < kPlainPassCap; ++cnt) {
         const int lastNumLines = field.numLines();
         if (lastNumLines <= 1) break;
-        const std::optional<size_t> prefix = probe(field, paragraph, lastNumLines);
+        const std::optional<size_t> prefix = probe(field, paragraph, {}, lastNumLines);
         if (!prefix) break;
         const rt::String cashedText = field.getLineText(lastNumLines - 1);
         const size_t lineIndex = static_cast<size_t>(field.getLineOffset(lastNumLines - 1));
@@ -530,17 +560,47 @@ void Unicode::plainParagraphLines(rt::TextField& field, rt::String paragraph, st
 void Unicode::richParagraphLines(rt::TextField& field, const rt::String& shaped, bool justify,
                                  std::vector<rt::String>& lines) {
     field.setHtmlText(shaped);
-    rt::String paragraph = field.getXMLText();
+    // A hard break (a BR tag in the row) ends a line as the line feed between two paragraphs
+    // does: the pieces between breaks are broken one by one, and the break itself becomes the
+    // boundary between their lines, so it never leaves an empty line behind. The shaped
+    // paragraph runs from its logical end to its logical beginning, so the pieces are taken
+    // from the last to the first, as the lines of one paragraph are.
+    const rt::String text = field.text();
+    std::vector<rt::String> pieces;
+    size_t pieceStart = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\n' && text[i] != u'\r') continue;
+        pieces.push_back(field.getXMLText(static_cast<int>(pieceStart), static_cast<int>(i)));
+        // CR LF is one break, as the field lays it out.
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+        pieceStart = i + 1;
+    }
+    if (pieces.empty()) {
+        richPieceLines(field, field.getXMLText(), justify, lines);
+        return;
+    }
+    pieces.push_back(field.getXMLText(static_cast<int>(pieceStart)));
+    for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
+        field.setText(rt::String());
+        field.insertXMLText(0, 0, *it);
+        richPieceLines(field, *it, justify, lines);
+    }
+}
+
+void Unicode::richPieceLines(rt::TextField& field, rt::String paragraph, bool justify,
+                             std::vector<rt::String>& lines) {
     if (field.numLines() == 1) {
         lines.push_back(paragraph);
         return;
     }
     rt::String simpleText = field.text();
+    // Every remainder is the beginning of the piece, so the piece's runs serve each pass.
+    const std::vector<MeasuredRun> runs = measuredRuns(field);
     for (int cnt = 0; cnt < kRichPassCap; ++cnt) {
         const int lastNumLines = field.numLines();
         if (lastNumLines <= 1) break;
-        // The probe measures the plain text, set through `text`.
-        const std::optional<size_t> prefix = probe(field, simpleText, lastNumLines);
+        // The probe measures the plain text with the sizes and faces of its runs.
+        const std::optional<size_t> prefix = probe(field, simpleText, runs, lastNumLines);
         if (!prefix) break;
         const rt::String cashedText = field.getLineText(lastNumLines - 1);
         const size_t cut = firstSplitter(cashedText);
@@ -553,8 +613,7 @@ void Unicode::richParagraphLines(rt::TextField& field, const rt::String& shaped,
                                static_cast<long long>(cut);
         if (from <= 0) break;  // the line reached into the hyphens: the rest is one line
         const size_t cutPosition = keepPairTogether(remainder, static_cast<size_t>(from));
-        // A cut at the very end takes nothing off: the last line is the empty one after a
-        // hard break at the end, and cutting there again would never shorten the paragraph.
+        // A cut that takes nothing off would never shorten the piece.
         if (cutPosition == 0 || cutPosition >= remainder.size()) break;
         lines.push_back(field.getXMLText(static_cast<int>(cutPosition)));
         simpleText.resize(cutPosition);

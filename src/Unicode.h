@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 #include "platform/core/String.h"
+#include "platform/text/TextFormat.h"
 
 namespace rt {
 class TextField;
@@ -65,16 +66,29 @@ public:
 private:
     friend struct UnicodeTestPeer;
 
+    // Where a rich paragraph's characters take another room than the field's own format
+    // (another face, size, weight or slant), with the format that gives them that room.
+    struct MeasuredRun {
+        size_t begin, end;
+        rt::TextFormat format;
+    };
+
     // Breaking one shaped paragraph (plain or rich form) into output lines.
     void plainParagraphLines(rt::TextField& field, rt::String paragraph, std::vector<rt::String>& lines);
     void richParagraphLines(rt::TextField& field, const rt::String& shaped, bool justify,
                             std::vector<rt::String>& lines);
+    // One piece of a rich paragraph without hard breaks, which the field holds as `paragraph`.
+    void richPieceLines(rt::TextField& field, rt::String paragraph, bool justify, std::vector<rt::String>& lines);
     // The lowest index in `line` of any splitter; 0 when there is none.
     size_t firstSplitter(const rt::String& line) const;
-    // Adds "-" in front of `text` in the field until its line count is no longer
-    // `lineCount`, then takes the last one off again. The number of hyphens left in front;
-    // nullopt when the field's wrapping cannot be changed that way.
-    std::optional<size_t> probe(rt::TextField& field, const rt::String& text, int lineCount) const;
+    // Adds "-" in front of `text` in the field, its runs formatted as `runs` say, until the
+    // field's line count is no longer `lineCount`, then takes the last one off again. The
+    // number of hyphens left in front; nullopt when the field's wrapping cannot be changed
+    // that way.
+    std::optional<size_t> probe(rt::TextField& field, const rt::String& text, const std::vector<MeasuredRun>& runs,
+                                int lineCount) const;
+    // The runs of what the field holds.
+    static std::vector<MeasuredRun> measuredRuns(const rt::TextField& field);
     rt::String justifyRichLine(rt::TextField& field, const rt::String& line);
 
     std::pair<rt::String, rt::String> htmlSplit(const rt::String& tex, long long I) const;

@@ -145,25 +145,131 @@ TEST(LineBreaking, PlainPassCapLeavesAWrappedLastLine) {
     EXPECT_EQ(bottomUp(lines), u.toUnicode(word));
 }
 
-TEST(LineBreaking, NonWrappingFieldWithAHardBreakEnds) {
-    FieldFixture fx;
-    Unicode u;
-    fx.field->setWordWrap(false);
-    // A <BR> read by the field gives two lines that no prefix can change.
-    u.HTMLfastUnicodeOnLines(fx.field.get(), kBeh + u"<BR>\u067E", false);
-    EXPECT_EQ(fx.field->text(), u"\uFB56\n\uFE8F");
+TEST(LineBreaking, AHardBreakEndsALineAsALineFeedDoes) {
+    // A <BR> inside a paragraph gives the same lines as a line feed between two paragraphs:
+    // the logical beginning on top and no empty line left behind by the break.
+    const rt::String red = u"<FONT COLOR=\"#FF0000\">";
+    const struct {
+        rt::String withBreak, withLineFeed;
+    } rows[] = {
+        {kBeh + u"<BR>\u067E", kBeh + u"\n\u067E"},
+        {u"<BR>" + kBeh, u"\n" + kBeh},
+        {kBeh + u"<BR>", kBeh + u"\n"},
+        {behs(4) + u"<BR>" + behs(5), behs(4) + u"\n" + behs(5)},
+        {red + behs(2) + u"</FONT><BR>" + behs(2), red + behs(2) + u"</FONT>\n" + behs(2)},
+    };
+    for (int width : {0, 3, 20}) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE("width " + std::to_string(width) + ": " + rt::toUtf8(row.withBreak));
+            FieldFixture fx;
+            Unicode u;
+            rt::TextField* f = width ? fx.wrapping(width) : fx.field.get();
+            u.HTMLfastUnicodeOnLines(f, row.withLineFeed, false);
+            const rt::String expected = f->getXMLText();
+            const int expectedLines = f->numLines();
+            u.HTMLfastUnicodeOnLines(f, row.withBreak, false);
+            EXPECT_EQ(f->getXMLText(), expected);
+            EXPECT_EQ(f->numLines(), expectedLines);
+        }
+    }
+    // Worked by hand: beh, break, peh is beh on top and peh below, in a field that wraps and
+    // in one that does not.
+    for (int width : {0, 5}) {
+        FieldFixture fx;
+        Unicode u;
+        rt::TextField* f = width ? fx.wrapping(width) : fx.field.get();
+        u.HTMLfastUnicodeOnLines(f, kBeh + u"<BR>\u067E", false);
+        EXPECT_EQ(hexUnits(f->text()), hexUnits(kIsolatedBeh + u"\n\uFB56")) << width;
+        EXPECT_EQ(f->numLines(), 2) << width;
+    }
 }
 
-TEST(LineBreaking, WrappingFieldWithAHardBreakEnds) {
+namespace {
+
+// Fixed advances, except that the family "Wide" takes twice the room of any other.
+class WideFaceFontProvider : public rt::FontProvider {
+public:
+    const rt::FontMetrics& metrics(const rt::String& family, bool bold, bool italic, double size) override {
+        return (family == u"Wide" ? wide_ : normal_).metrics(family, bold, italic, size);
+    }
+
+private:
+    rt::FixedAdvanceFontProvider normal_{0.5}, wide_{1.0};
+};
+
+// Each character of a field with the size and face it is shown in.
+struct ShownChar {
+    char16_t c;
+    double size;
+    rt::String font;
+    bool operator==(const ShownChar&) const = default;
+};
+
+std::vector<ShownChar> shownChars(const rt::TextField& f, size_t begin, size_t end) {
+    std::vector<ShownChar> out;
+    for (size_t i = begin; i < end; ++i) {
+        const rt::TextFormat format = f.getTextFormat(static_cast<int>(i), static_cast<int>(i + 1));
+        out.push_back({f.text()[i], format.size.value_or(0), format.font.value_or(u"")});
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(LineBreaking, RunsOfTheirOwnSizeOrFaceAreMeasuredAsShown) {
+    // Six characters of the default 12-point size to a line (36 pixels): SIZE 24 and the
+    // face "Wide" take 12 pixels a character, SIZE 6 three. The expected lines are worked
+    // by hand in the comments; b is an isolated beh.
     FieldFixture fx;
-    Unicode u;
-    // The line after the <BR> (the logical beginning) is cut off first and goes on top. What
-    // is left ends with the break, so its last line is empty: a cut there would take nothing
-    // off, so the rest, break included, is the paragraph's last line (and not one of
-    // thousands of empty ones).
-    u.HTMLfastUnicodeOnLines(fx.wrapping(5), kBeh + u"<BR>\u067E", false);
-    EXPECT_EQ(hexUnits(fx.field->text()), hexUnits(kIsolatedBeh + u"\n\uFB56\n"));
-    EXPECT_EQ(fx.field->numLines(), 3);
+    rt::FontProvider::setCurrent(std::make_shared<WideFaceFontProvider>());
+    const rt::String b = kIsolatedBeh;
+    const struct {
+        const char* what;
+        rt::String row;
+        rt::String expected;  // the field's text; empty: only the rules below are checked
+    } cases[] = {
+        // Shaped "b " then the big "B B" (48 pixels: two lines as shown, one in the default
+        // size). Five hyphens in front leave "B B" as the full last line; its first space
+        // cuts it, so " B" (both big) goes on top and "b B" stays below.
+        {"a larger size", u"<FONT SIZE=\"24\">" + behs(2) + u"</FONT> " + kBeh, u" " + b + u"\n" + b + u" " + b},
+        {"another face", u"<FONT FACE=\"Wide\">" + behs(2) + u"</FONT> " + kBeh, u" " + b + u"\n" + b + u" " + b},
+        // Shaped "b b " then nine small characters "b b b b b" (51 pixels: two lines as
+        // shown, three in the default size). Three hyphens leave the nine small ones as the
+        // last line (a fourth pushes "b " down to them, 39 pixels); cut at its first space,
+        // the small " b b b b" goes on top and "b b " with the first small b stays below.
+        {"a smaller size", u"<FONT SIZE=\"6\">" + behs(5) + u"</FONT> " + behs(2),
+         u" " + b + u" " + b + u" " + b + u" " + b + u"\n" + b + u" " + b + u" " + b},
+        {"sizes, a face and a colour together",
+         behs(2) + u" <FONT SIZE=\"24\">" + behs(3) + u"</FONT> <FONT FACE=\"Wide\" COLOR=\"#FF0000\">" + behs(2) +
+             u"</FONT> <FONT SIZE=\"6\">" + behs(6) + u"</FONT> " + behs(3),
+         u""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Unicode u;
+        rt::TextField* f = fx.wrapping(6);
+        u.HTMLfastUnicodeOnLines(f, c.row, false);
+        if (!c.expected.empty()) {
+            EXPECT_EQ(hexUnits(f->text()), hexUnits(c.expected));
+        }
+        // The field shows exactly the lines the breaker made, so they read top to bottom.
+        const auto lines = fieldLines(*f);
+        EXPECT_GE(lines.size(), 2u);
+        EXPECT_EQ(f->numLines(), static_cast<int>(lines.size()));
+        // Read from the bottom up, the lines are the shaped paragraph, each character in the
+        // size and face it had there.
+        std::vector<ShownChar> bottomUpChars;
+        size_t end = f->text().size();
+        for (size_t i = lines.size(); i-- > 0;) {
+            const size_t begin = end - lines[i].size();
+            const auto line = shownChars(*f, begin, end);
+            bottomUpChars.insert(bottomUpChars.end(), line.begin(), line.end());
+            end = begin - (begin > 0 ? 1 : 0);  // the line feed before it
+        }
+        auto whole = rt::make<rt::TextField>();
+        whole->setHtmlText(Unicode().HTMLUnicode(c.row));
+        EXPECT_TRUE(shownChars(*whole, 0, whole->text().size()) == bottomUpChars);
+    }
 }
 
 TEST(LineBreaking, RichRunsKeepTheirFormatAcrossCuts) {

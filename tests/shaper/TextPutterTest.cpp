@@ -93,6 +93,20 @@ TEST(TextPutter, OnBigFieldGrowsToItsLines) {
     EXPECT_EQ(fx.field->text(), u"[[x]] " + kSalam);
 }
 
+TEST(TextPutter, OnBigFieldRowWithABreakIsAsHighAsWithALineFeed) {
+    // A menu row "beh [[br]] peh": two lines of 12 pixels and the 20 the row adds, 44, as
+    // the same row with a line feed; no empty third line.
+    for (const char16_t* row : {u"\u0628[[br]]\u067E", u"\u0628\n\u067E"}) {
+        SCOPED_TRACE(rt::toUtf8(row));
+        PutterFixture fx;
+        fx.field->setWidth(shaper_test::widthFor(6));
+        TextPutter::OnBigField(fx.field.get(), row, true, false, 1);
+        EXPECT_EQ(fx.field->text(), u"\uFE8F\n\uFB56");
+        EXPECT_EQ(fx.field->numLines(), 2);
+        EXPECT_DOUBLE_EQ(fx.field->height(), 44);
+    }
+}
+
 TEST(TextPutter, SnapshotSizeFollowsTheResolution) {
     for (double r : {0.0, -1.0, 1.0, 3.0}) {
         SCOPED_TRACE(r);
