@@ -191,8 +191,10 @@ TEST(DesktopWindow, AHostileTextPageRunsNoScriptReachesNoNetworkAndReadsNothingO
     auto wasOpened = [&](const std::string& name) {
         return std::find(opened.begin(), opened.end(), name) != opened.end();
     };
-    // The page was shown with its own image (and the watch sees the web view's openings).
+    // The page was shown with its own image and another document of the book in a frame (and
+    // the watch sees the web view's openings).
     EXPECT_TRUE(wasOpened("shown.png"));
+    EXPECT_TRUE(wasOpened("inner.html"));
     for (const char* name : {"script.png", "onerror.png", "jsurl.png"})
         EXPECT_FALSE(wasOpened(name)) << "the page's script ran: it asked for " << name;
     for (const char* name : {"secret.png", "secret.mp3", "secret.txt"})

@@ -185,6 +185,10 @@ public:
         // page's own image shows.
         for (const char* mark : {"script.png", "onerror.png", "jsurl.png", "shown.png"})
             fs::copy_file(book / "media" / "titles" / "spring.png", book / "media" / "marks" / mark);
+        // Another document of the book, which the page shows in a frame; its script must not run
+        // either.
+        writeText(book / "media" / "marks" / "inner.html",
+                  "<p>inner</p><script>new Image().src = 'script.png';</script>");
 
         std::string data = readText(book / "Data" / "data.xml");
         replaceOnce(data, "<music>media/music/garden-theme.mp3</music>", "<music>../outside/secret.mp3</music>");
@@ -213,7 +217,7 @@ public:
     // Watches everything outside and the script marks.
     void watchAll(OpenWatch& w) const {
         for (const char* f : {"secret.png", "secret.mp3", "secret.txt"}) w.watch(outside / f);
-        for (const char* m : {"script.png", "onerror.png", "jsurl.png", "shown.png"})
+        for (const char* m : {"script.png", "onerror.png", "jsurl.png", "shown.png", "inner.html"})
             w.watch(book / "media" / "marks" / m);
     }
 
@@ -225,7 +229,7 @@ private:
         const std::string net = "http://127.0.0.1:" + std::to_string(port);
         const std::string secret = (outside / "secret.png").string();
         return "<p>صفحه‌ای از کتاب</p>"
-               "<img src=\"media/marks/shown.png\">"
+               "<img src=\"media/marks/shown.png\"><iframe src=\"media/marks/inner.html\"></iframe>"
                "<script>new Image().src = 'media/marks/script.png'; document.title = 'script ran'; fetch('" +
                net + "/fetch'); new WebSocket('ws://127.0.0.1:" + std::to_string(port) +
                "/ws');</script>"
