@@ -522,6 +522,7 @@ std::vector<Unicode::MeasuredRun> Unicode::measuredRuns(const rt::TextField& fie
     };
     const rt::TextFormat own = measure(field.defaultTextFormat());
     std::vector<MeasuredRun> runs;
+    if (measure(field.getTextFormat()) == own) return runs;  // the field's own measure throughout
     const size_t n = field.text().size();
     for (size_t i = 0; i < n; ++i) {
         const rt::TextFormat m = measure(field.getTextFormat(static_cast<int>(i), static_cast<int>(i + 1)));
