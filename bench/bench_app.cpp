@@ -26,33 +26,32 @@
 // a kept 1024x768 image, as a host does, and counts the drawing as work.
 //
 // BM_MenuPageSwitch: a book made in a temporary folder (the bundled art and media linked in, a
-// content file written here with a menu page of 50 rows). Each iteration asks for the menu
-// page, ticks until the page area builds its body, and reports only the tick that built it
-// (goal < 16 ms); then asks for a text page so that the next iteration switches again.
-// first_ms is the first of them, the process's first page of text snapshots.
+// content file written here with a menu page of 50, 1,000 or 5,000 rows). Each iteration asks
+// for the menu page, ticks until the page area builds its body, and reports only the tick that
+// built it (goal with 50 rows: under 16 ms; with 1,000: the menu opens in under 1 s); then asks
+// for a text page so that the next iteration switches again. first_ms is the first of them, the
+// process's first page of text snapshots.
 //
 // BM_PeakMemory: a child runs the bundled book, asks for every page of its content in turn
 // (through app::events::PageEvent) and waits for each to be shown; the counter is the child's
-// peak resident memory, VmHWM (goal < 120 MB). Arg 0 ticks only; arg 1 also draws every frame
-// that changed, as a host does.
+// peak resident memory, VmHWM (goal < 120 MB). First arg 0 ticks only, 1 also draws every frame
+// that changed, as a host does; second arg 0 is the bundled book, N the bundled book with a main
+// menu of N rows (goal with 1,000: at most 64 MB above the bundled book).
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 #include "Vorel.h"
 #include "app/events/PageEvent.h"
+#include "bench/Books.h"
+#include "bench/Children.h"
 #include "contents/Contents.h"
 #include "pageManager/PageAnim.h"
 #include "pageManager/PageManager.h"
@@ -67,41 +66,15 @@
 #include "platform/system/SharedObject.h"
 #include "systemMenu/SystemMenu.h"
 
-extern char** environ;
-
 namespace {
 
+using namespace bench;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
-
-const fs::path kBundledBook = fs::path(VOREL_SOURCE_DIR) / "assets";
 
 double msSince(Clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
-
-double nowMsMonotonic() {
-    return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
-}
-
-// The stores the app opens must not land in the user's data folder.
-class TempDir {
-public:
-    explicit TempDir(const char* prefix) {
-        std::string pattern = (fs::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 // One ticked run of a book folder.
 struct App {
@@ -157,25 +130,9 @@ bool barShown() {
     return bar && bar->mouseEnabled() && bar->alpha() >= 1;
 }
 
-long readStatusKb(const char* key) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const size_t n = std::strlen(key);
-    while (std::getline(in, line))
-        if (line.compare(0, n, key) == 0 && line.size() > n && line[n] == ':') return std::atol(line.c_str() + n + 1);
-    return -1;
-}
-
 // ---------------------------------------------------------------------------------------
 // Children. Each prints "key=value" lines on stdout, removes its temporary store folder (no
 // destructor runs) and leaves at once (the app's threads and statics need no orderly end).
-
-[[noreturn]] void finish(int code, const fs::path& tempFolder) {
-    std::fflush(stdout);
-    std::error_code ec;
-    fs::remove_all(tempFolder, ec);
-    _exit(code);
-}
 
 // draw: every frame that changed is drawn after its tick, as a host does, and counts as work.
 [[noreturn]] void startupChild(bool draw) {
@@ -188,7 +145,7 @@ long readStatusKb(const char* key) {
         app.start(kBundledBook);
     } catch (const std::exception& e) {
         std::printf("error=%s\n", e.what());
-        finish(1, store.path());
+        finishChild(1, store.path());
     }
     // The content file is read on a worker thread; the virtual clock waits for it, so it may
     // arrive in the very first tick.
@@ -239,24 +196,25 @@ long readStatusKb(const char* key) {
     std::printf("content_tick_ms=%.4f\nload_to_ready_ms=%.4f\nload_to_shown_ms=%.4f\nload_tick=%d\nticks=%d\n"
                 "virtual_ms=%.1f\n",
                 contentTick, toReady, toShown, loadTick, ticks, app.player.now() - loadVirtual);
-    finish(toShown < 0 ? 2 : 0, store.path());
+    finishChild(toShown < 0 ? 2 : 0, store.path());
 }
 
 // draw: every frame that changed is drawn after its tick, as a host does.
-[[noreturn]] void tourChild(bool draw) {
+// rows: 0 for the bundled book, otherwise the bundled book with a main menu of that many rows.
+[[noreturn]] void tourChild(bool draw, int rows) {
     rt::setTraceEcho(false);
     TempDir store("vorel-bench-store");
     rt::SharedObject::setStorageFolder(store.path().string());
     App app;
     try {
-        app.start(kBundledBook);
+        app.start(rows > 0 ? makeLongIndexBook(store.path() / "book", rows) : kBundledBook);
     } catch (const std::exception& e) {
         std::printf("error=%s\n", e.what());
-        finish(1, store.path());
+        finishChild(1, store.path());
     }
     if (!app.tickUntil([] { return Vorel::appIsReady; }, 5000)) {
         std::printf("error=the book never became ready\n");
-        finish(1, store.path());
+        finishChild(1, store.path());
     }
     rt::render::Image frame;
     auto tick = [&](int n) {
@@ -283,60 +241,7 @@ long readStatusKb(const char* key) {
     }
     std::printf("pages=%d\nshown=%d\nready_hwm_kb=%ld\nhwm_kb=%ld\nrss_kb=%ld\n", pages, shown, readyKb,
                 readStatusKb("VmHWM"), readStatusKb("VmRSS"));
-    finish(shown == pages ? 0 : 2, store.path());
-}
-
-// Runs this program again with `mode`; its "key=value" lines, and the parent's clock at the
-// spawn as "spawned_at".
-std::map<std::string, std::string> runChild(const char* mode, int& status) {
-    std::map<std::string, std::string> out;
-    int fds[2];
-    if (pipe(fds) != 0) {
-        status = -1;
-        return out;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::string self = fs::read_symlink("/proc/self/exe").string();
-    std::vector<char*> argv{self.data(), const_cast<char*>(mode), nullptr};
-    pid_t pid = 0;
-    const double spawnedAt = nowMsMonotonic();
-    const int rc = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string text;
-    if (rc == 0) {
-        char buf[4096];
-        ssize_t n;
-        while ((n = read(fds[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
-        waitpid(pid, &status, 0);
-    } else {
-        status = -1;
-    }
-    close(fds[0]);
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        const size_t eq = line.find('=');
-        if (eq != std::string::npos) out[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    out["spawned_at"] = std::to_string(spawnedAt);
-    return out;
-}
-
-double num(const std::map<std::string, std::string>& m, const char* key) {
-    auto it = m.find(key);
-    return it == m.end() ? -1 : std::atof(it->second.c_str());
-}
-
-bool childFailed(benchmark::State& state, int status, const std::map<std::string, std::string>& r) {
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return false;
-    auto it = r.find("error");
-    std::string why = it != r.end() ? it->second : "the child process failed (status " + std::to_string(status) + ")";
-    state.SkipWithError(why.c_str());
-    return true;
+    finishChild(shown == pages ? 0 : 2, store.path());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -346,7 +251,7 @@ void BM_Startup(benchmark::State& state) {
     std::map<std::string, std::vector<double>> seen;
     for (auto _ : state) {
         int status = 0;
-        auto r = runChild(state.range(0) ? "--startup-child-draw" : "--startup-child", status);
+        auto r = runChild({state.range(0) ? "--startup-child-draw" : "--startup-child"}, status);
         if (childFailed(state, status, r)) return;
         seen["first_frame_ms"].push_back(num(r, "first_frame_ms"));
         seen["first_tick_ms"].push_back(num(r, "first_tick_ms"));
@@ -366,40 +271,6 @@ void BM_Startup(benchmark::State& state) {
     auto& ff = seen["first_frame_ms"];
     state.counters["first_frame_min"] = *std::min_element(ff.begin(), ff.end());
     state.counters["first_frame_max"] = *std::max_element(ff.begin(), ff.end());
-}
-
-// A book beside the bundled one: its art and media linked in, a content file written here.
-fs::path makeMenuBook(const fs::path& dir, int rows) {
-    fs::create_directories(dir / "Data");
-    fs::create_symlink(kBundledBook / "art.xml", dir / "art.xml");
-    fs::create_directory_symlink(kBundledBook / "media", dir / "media");
-    // Row names of varying length, from a few words written for this book.
-    const char* const words[] = {"باغ", "درخت", "انار", "شکوفه‌های", "بهاری", "کنار", "حوض", "آبی",
-                                 "پرنده‌ها", "و", "لانه", "زیر", "ایوان", "خانه", "مادربزرگ", "روزهای",
-                                 "پاییز", "برگ‌های", "زرد", "قصه"};
-    std::ostringstream x;
-    x << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<book>\n"
-      << "  <page id=\"homePage\"><type>menu</type><title>باغ</title><image>media/titles/home.png</image>"
-      << "<music>media/music/garden-theme.mp3</music><links><link name=\"فهرست\" id=\"bigMenu\" level=\"0\"/>"
-      << "</links></page>\n"
-      << "  <page id=\"bigMenu\"><type>menu</type><title>فهرست بلند</title>"
-      << "<image>media/titles/contents.png</image><links>\n";
-    unsigned seed = 11;
-    for (int i = 0; i < rows; ++i) {
-        std::string name;
-        const int n = 2 + static_cast<int>(i % 7);
-        for (int k = 0; k < n; ++k) {
-            seed = seed * 1103515245u + 12345u;
-            if (k) name += ' ';
-            name += words[(seed >> 16) % 20];
-        }
-        x << "    <link name=\"" << name << "\" id=\"note\" level=\"1\"/>\n";
-    }
-    x << "  </links></page>\n"
-      << "  <page id=\"note\"><type>textPage</type><title>یادداشت</title><image>media/titles/preface.png</image>"
-      << "<content>در باغ [[b]]انار[[/b]] شکوفه داده است.</content></page>\n</book>\n";
-    std::ofstream(dir / "Data" / "data.xml") << x.str();
-    return dir;
 }
 
 void BM_MenuPageSwitch(benchmark::State& state) {
@@ -456,7 +327,8 @@ void BM_MenuPageSwitch(benchmark::State& state) {
 void BM_PeakMemory(benchmark::State& state) {
     for (auto _ : state) {
         int status = 0;
-        auto r = runChild(state.range(0) ? "--tour-child-draw" : "--tour-child", status);
+        auto r = runChild({state.range(0) ? "--tour-child-draw" : "--tour-child", std::to_string(state.range(1))},
+                          status);
         if (childFailed(state, status, r)) return;
         state.counters["pages"] = num(r, "pages");
         state.counters["peak_rss_MB"] = num(r, "hwm_kb") / 1024;
@@ -469,13 +341,21 @@ void BM_PeakMemory(benchmark::State& state) {
 
 BENCHMARK(BM_Startup)->Arg(0)->Arg(1)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MenuPageSwitch)->Arg(50)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PeakMemory)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MenuPageSwitch)->Arg(1000)->Arg(5000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakMemory)
+    ->Args({0, 0})
+    ->Args({0, 1000})
+    ->Args({1, 0})
+    ->Args({1, 1000})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--startup-child") == 0) startupChild(false);
     if (argc > 1 && std::strcmp(argv[1], "--startup-child-draw") == 0) startupChild(true);
-    if (argc > 1 && std::strcmp(argv[1], "--tour-child") == 0) tourChild(false);
-    if (argc > 1 && std::strcmp(argv[1], "--tour-child-draw") == 0) tourChild(true);
+    const int rows = argc > 2 ? std::atoi(argv[2]) : 0;
+    if (argc > 1 && std::strcmp(argv[1], "--tour-child") == 0) tourChild(false, rows);
+    if (argc > 1 && std::strcmp(argv[1], "--tour-child-draw") == 0) tourChild(true, rows);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -9,9 +9,10 @@
 # The program tells its states on stderr (VOREL_STATE_LOG=1); every step waits for a state line,
 # never for a fixed time, and every wait has an upper bound. OUT_DIR receives the log, the
 # screenshots of the menu page (menu.png) and of the text page (text.png) as the window shows
-# them (the program writes one on SIGUSR2), and steps.txt, the state lines each step waited for. With --measure it also reports the
-# CPU use on the home screen over 10 seconds and the frame times while the page area opens at
-# 1024x768.
+# them (the program writes one on SIGUSR2), and steps.txt, the state lines each step waited for.
+# With --measure it also reports the CPU use on the home screen and on the opened menu page over
+# 10 seconds each, and the frame times while the page area opens and while a finger drags the
+# menu's rows, at 1024x768.
 set -u
 
 if [ -z "${VOREL_XVFB_INNER:-}" ]; then
@@ -123,6 +124,25 @@ wait_for '^state: page MainMenu' 30 "$FROM" >/dev/null
 if [ "$MEASURE" = --measure ]; then
     echo "frames while the page area opens (1024x768):"
     tail -n +"$((FROM + 1))" "$LOG" | awk '/^state: page/ { exit } /^frame:/ { n++; w += $4; if ($4 > m) m = $4 } END { printf "  %d frames, work per frame: mean %.2f ms, max %.2f ms\n", n, w / n, m }'
+    # The menu page at rest: its rows have eased in, the clouds behind still drift.
+    sleep 2
+    t0=$(awk '{ print $14 + $15 }' "/proc/$PID/stat")
+    sleep 10
+    t1=$(awk '{ print $14 + $15 }' "/proc/$PID/stat")
+    echo "idle on the menu page: $(awk -v d=$((t1 - t0)) -v hz="$ticks" 'BEGIN { printf "%.1f", 100 * d / hz / 10 }')% of one core over 10 s"
+    # A finger drags the rows up and back down, 300 pixels each way in 10-pixel steps.
+    MENU_AT=$(line_of '^state: page MainMenu' "$FROM")
+    read -r X Y < <(targets_after "$((MENU_AT - 1))" | topmost_row)
+    if [ -n "${X:-}" ]; then
+        DRAG_FROM=$(mark)
+        xdotool mousemove --window "$WID" "$X" "$Y" mousedown 1
+        for i in $(seq 1 30); do xdotool mousemove --window "$WID" "$X" "$((Y - 10 * i))"; sleep 0.03; done
+        for i in $(seq 29 -1 0); do xdotool mousemove --window "$WID" "$X" "$((Y - 10 * i))"; sleep 0.03; done
+        xdotool mouseup 1
+        sleep 1
+        echo "frames while a finger drags the menu rows:"
+        tail -n +"$((DRAG_FROM + 1))" "$LOG" | awk '/^frame:/ { print $4 }' | sort -n | awk '{ v[NR] = $1; s += $1 } END { if (NR) printf "  %d frames, work per frame: mean %.2f ms, median %.2f ms, p90 %.2f ms, max %.2f ms\n", NR, s / NR, v[int((NR + 1) / 2)], v[int(NR * 0.9 + 0.5)], v[NR] }'
+    fi
 fi
 screenshot menu.png
 
