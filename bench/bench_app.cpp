@@ -26,11 +26,12 @@
 // a kept 1024x768 image, as a host does, and counts the drawing as work.
 //
 // BM_MenuPageSwitch: a book made in a temporary folder (the bundled art and media linked in, a
-// content file written here with a menu page of 50, 1,000 or 5,000 rows). Each iteration asks
-// for the menu page, ticks until the page area builds its body, and reports only the tick that
-// built it (goal with 50 rows: under 16 ms; with 1,000: the menu opens in under 1 s); then asks
-// for a text page so that the next iteration switches again. first_ms is the first of them, the
-// process's first page of text snapshots.
+// content file written here with a menu page of 50, 1,000 or 5,000 rows). Each iteration is a
+// fresh process that asks for the menu page, ticks until the page area builds its body, and
+// takes only the tick that built it; then asks for a text page so that it can switch again, a
+// few times over. first_median_ms is the median over the processes of their first switch, the
+// process's first page of text snapshots (goal with 50 rows: under 16 ms; with 1,000 rows the
+// menu opens in under 1 s); later_mean_ms the switches after it.
 //
 // BM_PeakMemory: a child runs the bundled book, asks for every page of its content in turn
 // (through app::events::PageEvent) and waits for each to be shown; the counter is the child's
@@ -273,27 +274,25 @@ void BM_Startup(benchmark::State& state) {
     state.counters["first_frame_max"] = *std::max_element(ff.begin(), ff.end());
 }
 
-void BM_MenuPageSwitch(benchmark::State& state) {
+// rows: the menu page's rows; switches: how many times the menu page is built. Prints the tick
+// that built it each time.
+[[noreturn]] void menuSwitchChild(int rows, int switches) {
     rt::setTraceEcho(false);
-    const int rows = static_cast<int>(state.range(0));
-    TempDir dir("vorel-bench-book");
     TempDir store("vorel-bench-store");
     rt::SharedObject::setStorageFolder(store.path().string());
     App app;
+    auto fail = [&](const std::string& why) {
+        std::printf("error=%s\n", why.c_str());
+        finishChild(1, store.path());
+    };
     try {
-        app.start(makeMenuBook(dir.path() / "book", rows));
+        app.start(makeMenuBook(store.path() / "book", rows));
     } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
-        return;
+        fail(e.what());
     }
-    if (!app.tickUntil([] { return Vorel::appIsReady; }, 5000)) {
-        state.SkipWithError("the book never became ready");
-        return;
-    }
+    if (!app.tickUntil([] { return Vorel::appIsReady; }, 5000)) fail("the book never became ready");
     app.player.tick(60);
-    double first = -1, built = 0;
-    long shownRows = 0;
-    for (auto _ : state) {
+    for (int k = 0; k < switches; ++k) {
         app.request(u"bigMenu", 0);
         double buildTick = -1;
         for (int i = 0; i < 400 && buildTick < 0; ++i) {
@@ -302,26 +301,40 @@ void BM_MenuPageSwitch(benchmark::State& state) {
             auto* body = pageManager::PageManager::ME->currentBody();
             if (body != before && dynamic_cast<pageManager::pageTypes::PageMenus*>(body)) buildTick = t;
         }
-        if (buildTick < 0) {
-            state.SkipWithError("the menu page was never built");
-            return;
-        }
-        if (first < 0) first = buildTick;
-        built += buildTick;
-        state.SetIterationTime(buildTick / 1e3);
+        if (buildTick < 0) fail("the menu page was never built");
+        std::printf("switch%d_ms=%.4f\n", k, buildTick);
         auto* menu = dynamic_cast<rt::DisplayObjectContainer*>(
             dynamic_cast<rt::DisplayObjectContainer*>(pageManager::PageManager::ME->currentBody())->getChildAt(0));
-        shownRows = menu ? menu->numChildren() : 0;
+        std::printf("rows=%d\n", menu ? menu->numChildren() : 0);
         // Away to the text page, so the next request builds the menu again.
         app.tickUntil([] { return pageShown(u"bigMenu"); }, 400);
         app.request(u"note", 0);
-        if (!app.tickUntil([] { return pageShown(u"note"); }, 400)) {
-            state.SkipWithError("the text page never came");
-            return;
-        }
+        if (!app.tickUntil([] { return pageShown(u"note"); }, 400)) fail("the text page never came");
     }
-    state.counters["first_ms"] = first;
-    state.counters["rows"] = static_cast<double>(shownRows);
+    finishChild(0, store.path());
+}
+
+// Each iteration is a fresh process that builds the menu page several times.
+void BM_MenuPageSwitch(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0)), switches = static_cast<int>(state.range(1));
+    std::vector<double> first, later;
+    double shownRows = 0;
+    for (auto _ : state) {
+        int status = 0;
+        auto r = runChild({"--menu-switch-child", std::to_string(rows), std::to_string(switches)}, status);
+        if (childFailed(state, status, r)) return;
+        first.push_back(num(r, "switch0_ms"));
+        for (int k = 1; k < switches; ++k) later.push_back(num(r, ("switch" + std::to_string(k) + "_ms").c_str()));
+        shownRows = num(r, "rows");
+        state.SetIterationTime(first.back() / 1e3);
+    }
+    std::sort(first.begin(), first.end());
+    state.counters["first_median_ms"] = first[first.size() / 2];
+    state.counters["first_max_ms"] = first.back();
+    double sum = 0;
+    for (double v : later) sum += v;
+    if (!later.empty()) state.counters["later_mean_ms"] = sum / double(later.size());
+    state.counters["rows"] = shownRows;
 }
 
 void BM_PeakMemory(benchmark::State& state) {
@@ -340,8 +353,13 @@ void BM_PeakMemory(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Startup)->Arg(0)->Arg(1)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MenuPageSwitch)->Arg(50)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MenuPageSwitch)->Arg(1000)->Arg(5000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MenuPageSwitch)->Args({50, 10})->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MenuPageSwitch)
+    ->Args({1000, 2})
+    ->Args({5000, 2})
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeakMemory)
     ->Args({0, 0})
     ->Args({0, 1000})
@@ -354,6 +372,7 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--startup-child") == 0) startupChild(false);
     if (argc > 1 && std::strcmp(argv[1], "--startup-child-draw") == 0) startupChild(true);
     const int rows = argc > 2 ? std::atoi(argv[2]) : 0;
+    if (argc > 3 && std::strcmp(argv[1], "--menu-switch-child") == 0) menuSwitchChild(rows, std::atoi(argv[3]));
     if (argc > 1 && std::strcmp(argv[1], "--tour-child") == 0) tourChild(false, rows);
     if (argc > 1 && std::strcmp(argv[1], "--tour-child-draw") == 0) tourChild(true, rows);
     benchmark::Initialize(&argc, argv);
