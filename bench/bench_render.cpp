@@ -57,8 +57,7 @@
 #include "bench/Children.h"
 #include "contents/Contents.h"
 #include "hosts/ViewMapping.h"
-#include "hosts/desktop/DamageTracker.cpp"  // the hosts are programs, not a library
-#include "hosts/desktop/WindowPicture.cpp"
+#include "hosts/desktop/WindowPicture.cpp"  // the hosts are programs, not a library
 #include "pageManager/PageAnim.h"
 #include "pageManager/PageManager.h"
 #include "pageManager/pageTypes/PageMenus.h"
@@ -113,7 +112,7 @@ public:
         player.setRenderCallback([this] {
             auto t0 = Clock::now();
             double c0 = cpuMs();
-            auto d = picture.update(player.stage(), mapping(), player.now());
+            auto d = picture.update(player.stage(), mapping());
             lastDrawMs = msSince(t0);
             lastDrawCpuMs = cpuMs() - c0;
             if (d.all) {

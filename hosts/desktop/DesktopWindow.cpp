@@ -289,7 +289,7 @@ bool DesktopWindow::ensurePicture() {
 void DesktopWindow::renderFrame() {
     if (!ensurePicture()) return;
     double t0 = nowMs();
-    WindowPicture::Drawn d = picture_.update(player_.stage(), mapping(), t0);
+    WindowPicture::Drawn d = picture_.update(player_.stage(), mapping());
     if (d.all) {
         gtk_widget_queue_draw(area_);
         drawMs_ = nowMs() - t0;
@@ -312,7 +312,7 @@ void DesktopWindow::renderFrame() {
 gboolean DesktopWindow::onDraw(GtkWidget*, cairo_t* cr, gpointer self) {
     auto* w = static_cast<DesktopWindow*>(self);
     if (!w->ensurePicture()) return TRUE;
-    if (w->picture_.needsFull()) w->picture_.update(w->player_.stage(), w->mapping(), nowMs());
+    if (w->picture_.needsFull()) w->picture_.update(w->player_.stage(), w->mapping());
     double t0 = nowMs();
     cairo_save(cr);
     cairo_set_source_surface(cr, w->picture_.surface(), 0, 0);

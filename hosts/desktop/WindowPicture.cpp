@@ -14,13 +14,18 @@ namespace desktop {
 namespace {
 // Pixels around a changed area that are drawn again (anti-aliased edges reach past bounds).
 constexpr int kDamageMargin = 2;
-// A whole picture at least this often while things change.
-constexpr double kFullRedrawEveryMs = 5000;
 // More changed rectangles than this are drawn in one pass.
 constexpr size_t kMaxSeparateAreas = 12;
 // Scratch memory made ready for the drawing, and how much of it a frame touches.
 constexpr size_t kScratchBytes = 16u << 20;
 constexpr size_t kScratchPerFrame = 1u << 20;
+
+rt::Rectangle intersect(const rt::Rectangle& a, const rt::Rectangle& b) {
+    double l = std::max(a.x, b.x), t = std::max(a.y, b.y);
+    double r = std::min(a.right(), b.right()), bt = std::min(a.bottom(), b.bottom());
+    if (r <= l || bt <= t) return rt::Rectangle();
+    return rt::Rectangle(l, t, r - l, bt - t);
+}
 
 // Whether every rectangle of the region lies inside r.
 bool insideRect(const cairo_region_t* region, const cairo_rectangle_int_t& r) {
@@ -109,15 +114,13 @@ void WindowPicture::paint(const rt::Stage& stage, const ViewMapping& m, const ca
     cairo_surface_flush(surface_);
 }
 
-WindowPicture::Drawn WindowPicture::update(const rt::Stage& stage, const ViewMapping& m, double nowMs) {
+WindowPicture::Drawn WindowPicture::update(rt::Stage& stage, const ViewMapping& m) {
     Drawn drawn;
     if (!surface_) return drawn;
-    DamageTracker::Damage d = damage_.update(stage);
-    // Now and then everything, in case a change escaped the tracker.
-    if (needFull_ || d.everything || nowMs - lastFullMs_ > kFullRedrawEveryMs) {
+    rt::Stage::ChangedAreas d = stage.takeChangedAreas();
+    if (needFull_ || d.everything) {
         paint(stage, m, nullptr);
         needFull_ = false;
-        lastFullMs_ = nowMs;
         drawn.all = true;
         return drawn;
     }
@@ -137,7 +140,7 @@ WindowPicture::Drawn WindowPicture::update(const rt::Stage& stage, const ViewMap
         double y1 = std::min(sy1, std::ceil(a.bottom()) + kDamageMargin);
         if (x1 > x0 && y1 > y0) rects.emplace_back(x0, y0, x1 - x0, y1 - y0);
     }
-    DamageTracker::merge(rects);
+    merge(rects);
     if (rects.empty()) return drawn;
     // Each rectangle on its own, so that the renderer passes over what lies outside it; many
     // scattered ones at once.
@@ -156,6 +159,48 @@ WindowPicture::Drawn WindowPicture::update(const rt::Stage& stage, const ViewMap
         cairo_region_destroy(all);
     }
     return drawn;
+}
+
+}  // namespace desktop
+
+namespace desktop {
+
+void WindowPicture::merge(std::vector<rt::Rectangle>& areas) {
+    auto area = [](const rt::Rectangle& r) { return r.width * r.height; };
+    auto bound = [](const rt::Rectangle& a, const rt::Rectangle& b) {
+        double l = std::min(a.x, b.x), t = std::min(a.y, b.y);
+        return rt::Rectangle(l, t, std::max(a.right(), b.right()) - l, std::max(a.bottom(), b.bottom()) - t);
+    };
+    areas.erase(std::remove_if(areas.begin(), areas.end(), [](const rt::Rectangle& r) { return r.isEmpty(); }),
+                areas.end());
+    // What each rectangle really has to show (the areas that went into it), so that a chain of
+    // joins cannot grow one rectangle far past what changed.
+    std::vector<double> needed;
+    needed.reserve(areas.size());
+    for (const rt::Rectangle& r : areas) needed.push_back(area(r));
+    // A rectangle around two may draw this much more than the two: a quarter more, and never more
+    // pixels than a pass of their own costs (a big page card and a cloud above it stay apart).
+    constexpr double kSlack = 0.25;
+    constexpr double kMaxExtra = 16384;
+    bool joined = true;
+    while (joined) {
+        joined = false;
+        for (size_t i = 0; i < areas.size() && !joined; ++i) {
+            for (size_t j = i + 1; j < areas.size(); ++j) {
+                rt::Rectangle u = bound(areas[i], areas[j]);
+                double both = needed[i] + needed[j] - area(intersect(areas[i], areas[j]));
+                both = std::min(both, area(u));
+                if (area(u) - both <= std::min(kSlack * both, kMaxExtra)) {
+                    areas[i] = u;
+                    needed[i] = both;
+                    areas.erase(areas.begin() + static_cast<long>(j));
+                    needed.erase(needed.begin() + static_cast<long>(j));
+                    joined = true;
+                    break;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace desktop

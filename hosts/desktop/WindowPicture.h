@@ -1,13 +1,13 @@
 #pragma once
-// The window's picture of the stage, kept from frame to frame: each frame redraws only what the
-// damage tracker says changed (in whole pixels, with a margin for anti-aliased edges), and an
-// expose only copies from it. Nothing here needs GTK, so the render bench drives this very code
-// without a display.
+// The window's picture of the stage, kept from frame to frame: each frame redraws only the areas
+// the stage says changed (in whole pixels, with a margin for anti-aliased edges), and an expose
+// only copies from it. Nothing here needs GTK, so the render bench drives this very code without
+// a display.
 #include <cairo.h>
 
 #include <vector>
 #include "hosts/ViewMapping.h"
-#include "hosts/desktop/DamageTracker.h"
+#include "platform/geom/Geom.h"
 
 namespace rt {
 class Stage;
@@ -40,8 +40,8 @@ public:
     bool needsFull() const { return needFull_; }
 
     // Brings the picture up to date with the stage as `m` maps it: the changed areas, or all of
-    // it at first, when asked, and now and then while things change.
-    Drawn update(const rt::Stage& stage, const ViewMapping& m, double nowMs);
+    // it at first and when asked. The picture is the stage's one reader of its changed areas.
+    Drawn update(rt::Stage& stage, const ViewMapping& m);
 
     // cairo makes a picture for every see-through group it draws (a page card fading in over the
     // home screen: a megabyte or more, several times a frame), and memory touched for the first
@@ -52,14 +52,18 @@ public:
     static void keepScratchMemory();
     static bool warmScratchMemory();
 
+    // Joins areas that overlap or lie so close that one rectangle around both costs little more
+    // than the two (an object that moved a little: its old and new place), so that each drawn
+    // rectangle stays small and there are few of them. However many are joined, a rectangle
+    // draws at most a little more than the areas that went into it.
+    static void merge(std::vector<rt::Rectangle>& areas);
+
 private:
     void paint(const rt::Stage& stage, const ViewMapping& m, const cairo_region_t* region);
 
     cairo_surface_t* surface_ = nullptr;
     int width_ = 0, height_ = 0, scale_ = 1;
     bool needFull_ = true;
-    double lastFullMs_ = 0;
-    DamageTracker damage_;
 };
 
 }  // namespace desktop

@@ -4,21 +4,16 @@
 
 namespace rt {
 
+// Shows a BitmapData, and is told when its pixels change.
 class Bitmap : public DisplayObject {
 public:
     explicit Bitmap(std::shared_ptr<BitmapData> data = nullptr, const String& pixelSnapping = u"auto",
-                    bool smoothing = false)
-        : data_(std::move(data)), pixelSnapping_(pixelSnapping), smoothing_(smoothing) {}
+                    bool smoothing = false);
+    ~Bitmap() override;
     const std::shared_ptr<BitmapData>& bitmapData() const { return data_; }
-    void setBitmapData(std::shared_ptr<BitmapData> d) {
-        data_ = std::move(d);
-        invalidate();
-    }
+    void setBitmapData(std::shared_ptr<BitmapData> d);
     bool smoothing() const { return smoothing_; }
-    void setSmoothing(bool s) {
-        smoothing_ = s;
-        invalidate();
-    }
+    void setSmoothing(bool s);
     const String& pixelSnapping() const { return pixelSnapping_; }
     Rectangle contentBounds() const override {
         return data_ ? Rectangle(0, 0, data_->width(), data_->height()) : Rectangle();
@@ -26,6 +21,10 @@ public:
     bool hitContent(double lx, double ly) const override { return contentBounds().contains(lx, ly); }
 
 private:
+    friend class BitmapData;
+    void show(const std::shared_ptr<BitmapData>& d);
+    void pixelsChanged(const Rectangle& area);
+
     std::shared_ptr<BitmapData> data_;
     String pixelSnapping_;
     bool smoothing_;

@@ -10,8 +10,11 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <cairo.h>
 #include <png.h>
 #include "platform/core/Errors.h"
+#include "platform/display/Bitmap.h"
+#include "platform/render/Renderer.h"
 
 namespace rt {
 
@@ -260,7 +263,7 @@ std::shared_ptr<BitmapData> decodePng(const std::vector<unsigned char>& bytes, s
     png_read_image(png, rows.data());
     png_destroy_read_struct(&png, &info, nullptr);
     result = std::make_shared<BitmapData>(w, h, true, 0);
-    uint32_t* px = result->data();
+    uint32_t* px = result->pixelsForWriting();
     for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i) {
         const unsigned char* p = &buffer[i * 4];
         px[i] = premultiply((uint32_t(p[3]) << 24) | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2]);
@@ -317,7 +320,7 @@ std::shared_ptr<BitmapData> decodeJpeg(const std::vector<unsigned char>& bytes, 
     }
     result = std::make_shared<BitmapData>(w, h, false, 0xFF000000);
     row.resize(static_cast<size_t>(w) * 3);
-    uint32_t* px = result->data();
+    uint32_t* px = result->pixelsForWriting();
     while (cinfo.output_scanline < h) {
         unsigned y = cinfo.output_scanline;
         unsigned char* rp = row.data();
@@ -345,6 +348,42 @@ BitmapData::BitmapData(double width, double height, bool transparent, uint32_t f
     else std::fill_n(pixels_.data(), n, p);
 }
 
+BitmapData::~BitmapData() = default;
+
+void BitmapData::changed(const Rectangle& area) {
+    ++version_;
+    for (Bitmap* b : shownBy_) b->pixelsChanged(area);
+}
+
+uint32_t* BitmapData::pixelsForWriting() {
+    changed(rect());
+    return pixels_.data();
+}
+
+void BitmapData::dispose() {
+    std::memset(pixels_.data(), 0, pixels_.size() * sizeof(uint32_t));
+    changed(rect());
+}
+
+void BitmapData::draw(const DisplayObject& source, const Matrix* matrix, bool smoothing) {
+    cairo_surface_t* s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels_.data()),
+                                                            CAIRO_FORMAT_ARGB32, width_, height_, stride());
+    cairo_t* cr = cairo_create(s);
+    render::draw(cr, source, matrix ? *matrix : Matrix(), smoothing);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    cairo_surface_destroy(s);
+    // What the source can reach, with room for the edges of its shapes.
+    const Rectangle& b = source.localBounds();
+    if (b.width > 0 || b.height > 0) {
+        Rectangle reach = (matrix ? *matrix : Matrix()).transformRect(b);
+        const double l = std::max(0.0, std::floor(reach.x) - 2), t = std::max(0.0, std::floor(reach.y) - 2);
+        const double r = std::min<double>(width_, std::ceil(reach.right()) + 2);
+        const double bt = std::min<double>(height_, std::ceil(reach.bottom()) + 2);
+        if (r > l && bt > t) changed(Rectangle(l, t, r - l, bt - t));
+    }
+}
+
 uint32_t BitmapData::getPixel32(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
     return unpremultiply(pixels_[static_cast<size_t>(y) * width_ + x]);
@@ -354,6 +393,7 @@ void BitmapData::setPixel32(int x, int y, uint32_t argb) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     if (!transparent_) argb |= 0xFF000000u;
     pixels_[static_cast<size_t>(y) * width_ + x] = premultiply(argb);
+    changed(Rectangle(x, y, 1, 1));
 }
 
 void BitmapData::fillRect(const Rectangle& r, uint32_t argb) {
@@ -361,8 +401,9 @@ void BitmapData::fillRect(const Rectangle& r, uint32_t argb) {
     uint32_t p = premultiply(argb);
     int x0 = std::max(0, static_cast<int>(r.x)), y0 = std::max(0, static_cast<int>(r.y));
     int x1 = std::min(width_, static_cast<int>(r.x + r.width)), y1 = std::min(height_, static_cast<int>(r.y + r.height));
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) pixels_[static_cast<size_t>(y) * width_ + x] = p;
+    if (x1 <= x0 || y1 <= y0) return;
+    for (int y = y0; y < y1; ++y) std::fill_n(pixels_.data() + static_cast<size_t>(y) * width_ + x0, x1 - x0, p);
+    changed(Rectangle(x0, y0, x1 - x0, y1 - y0));
 }
 
 std::shared_ptr<BitmapData> decodeImage(const std::vector<unsigned char>& bytes, std::string* error) {

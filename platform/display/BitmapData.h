@@ -11,6 +11,7 @@
 namespace rt {
 
 class DisplayObject;
+class Bitmap;
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VOREL_PIXELS_ON_HEAP 1
@@ -66,11 +67,17 @@ struct PixelAllocator {
     friend bool operator==(const PixelAllocator&, const PixelAllocator&) { return true; }
 };
 
+// Every change of the pixels is told to the Bitmaps that show them (as the changed rectangle), so
+// that what shows them is drawn again, and counted (version()), so that what was made of them can
+// be checked.
 class BitmapData {
 public:
     // Sizes are truncated to integers; below 1 or above 8191 (or 16,777,215 pixels) raises
     // ArgumentError.
     BitmapData(double width, double height, bool transparent = true, uint32_t fillColor = 0xFFFFFFFF);
+    ~BitmapData();
+    BitmapData(const BitmapData&) = delete;
+    BitmapData& operator=(const BitmapData&) = delete;
     int width() const { return width_; }
     int height() const { return height_; }
     bool transparent() const { return transparent_; }
@@ -85,15 +92,24 @@ public:
     // ignored) through matrix, clipped to the bitmap.
     void draw(const DisplayObject& source, const Matrix* matrix = nullptr, bool smoothing = false);
 
-    uint32_t* data() { return pixels_.data(); }
     const uint32_t* data() const { return pixels_.data(); }
     int stride() const { return width_ * 4; }
-    void dispose() { pixels_.assign(pixels_.size(), 0); }
+    // Every pixel fully transparent.
+    void dispose();
+
+    // All the pixels, for writing them directly (image decoders); counts as a change of all.
+    uint32_t* pixelsForWriting();
+    // Counts the changes of the pixels.
+    uint64_t version() const { return version_; }
 
 private:
+    friend class Bitmap;
+    void changed(const Rectangle& area);
     int width_, height_;
     bool transparent_;
+    uint64_t version_ = 0;
     std::vector<uint32_t, PixelAllocator<uint32_t>> pixels_;
+    std::vector<Bitmap*> shownBy_;
 };
 
 // Decodes PNG or JPEG bytes (by signature); null with a reason on failure.

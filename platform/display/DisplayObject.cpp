@@ -1,5 +1,6 @@
 #include "platform/display/DisplayObject.h"
 
+#include <algorithm>
 #include <cmath>
 #include "platform/display/ArtBuilder.h"
 #include "platform/display/DisplayObjectContainer.h"
@@ -26,13 +27,20 @@ std::vector<EnterFrameEntry>& enterFrameList() {
     return *list;
 }
 size_t g_live = 0;
+uint64_t g_changeCounter = 0;
 }  // namespace
+
+std::vector<DisplayObject::Masked>& DisplayObject::maskedObjects() {
+    // Never destroyed, like the list above.
+    static auto* list = new std::vector<Masked>();
+    return *list;
+}
 
 DisplayObject::DisplayObject() {
     self_ = detail::pendingSelf();
     detail::pendingSelf().reset();
     ++g_live;
-    invalidate();
+    s_changed = true;
     auto placement = ArtBuilder::takePending();
     if (placement.active) {
         name_ = placement.name;
@@ -61,10 +69,70 @@ DisplayObject::~DisplayObject() {
             list.erase(it);
             break;
         }
-    invalidate();
+    auto& masked = maskedObjects();
+    for (size_t i = 0; i < masked.size();) {
+        if (masked[i].object == this) {
+            masked.erase(masked.begin() + static_cast<long>(i));
+        } else {
+            // What this mask showed of its object now shows whole.
+            if (masked[i].mask == this) masked[i].object->lookChanged(false);
+            ++i;
+        }
+    }
+    s_changed = true;
 }
 
 size_t DisplayObject::liveCount() { return g_live; }
+
+uint64_t DisplayObject::changeCounter() { return g_changeCounter; }
+uint64_t DisplayObject::newChange() { return ++g_changeCounter; }
+
+void DisplayObject::stamp(uint64_t v, bool whole) {
+    if (whole) changedAt_ = v;
+    for (DisplayObject* p = this; p; p = p->parent_) {
+        p->treeChangedAt_ = v;
+        // What a mask lets show is part of the masked object's look.
+        if (p->maskedBy_)
+            for (const Masked& m : maskedObjects())
+                if (m.mask == p && m.object->changedAt_ != v) m.object->stamp(v, true);
+    }
+}
+
+void DisplayObject::addPlaying(int n) {
+    for (DisplayObject* p = this; p; p = p->parent_) p->playingBelow_ += n;
+}
+
+void DisplayObject::boundsChanged() {
+    // Bounds not known here are not known above either: each bounds are worked out from those
+    // below them.
+    for (DisplayObject* p = this; p && p->boundsKnown_; p = p->parent_) p->boundsKnown_ = false;
+}
+
+void DisplayObject::lookChanged(bool parentBoundsToo) {
+    s_changed = true;
+    if (parentBoundsToo && parent_) parent_->boundsChanged();
+    stamp(newChange(), true);
+}
+
+void DisplayObject::contentChanged() {
+    boundsChanged();
+    lookChanged(false);
+}
+
+void DisplayObject::contentPartChanged(const Rectangle& part) {
+    s_changed = true;
+    seen_.part = seen_.hasPart ? seen_.part.unionWith(part) : part;
+    seen_.hasPart = true;
+    stamp(newChange(), false);
+}
+
+const Rectangle& DisplayObject::localBounds() const {
+    if (!boundsKnown_) {
+        bounds_ = computeBounds();
+        boundsKnown_ = true;
+    }
+    return bounds_;
+}
 
 std::shared_ptr<DisplayObject> DisplayObject::sharedFromThis() const {
     auto p = self_.lock();
@@ -72,21 +140,30 @@ std::shared_ptr<DisplayObject> DisplayObject::sharedFromThis() const {
     return p;
 }
 
+namespace {
+// Whether a new value differs from the old one (NaN never equals itself, yet changes nothing).
+bool differs(double now, double next) { return now != next && !(std::isnan(now) && std::isnan(next)); }
+}  // namespace
+
 void DisplayObject::setX(double v) {
-    if (v != x_) invalidate();
+    if (!differs(x_, v)) return;
     x_ = v;
+    lookChanged(true);
 }
 void DisplayObject::setY(double v) {
-    if (v != y_) invalidate();
+    if (!differs(y_, v)) return;
     y_ = v;
+    lookChanged(true);
 }
 void DisplayObject::setScaleX(double v) {
-    if (v != scaleX_) invalidate();
+    if (!differs(scaleX_, v)) return;
     scaleX_ = v;
+    lookChanged(true);
 }
 void DisplayObject::setScaleY(double v) {
-    if (v != scaleY_) invalidate();
+    if (!differs(scaleY_, v)) return;
     scaleY_ = v;
+    lookChanged(true);
 }
 void DisplayObject::setRotation(double deg) {
     // Kept within -180..180 as the content reads it back.
@@ -95,22 +172,25 @@ void DisplayObject::setRotation(double deg) {
         if (deg > 180) deg -= 360;
         if (deg < -180) deg += 360;
     }
+    if (!differs(rotation_, deg)) return;
     rotation_ = deg;
-    invalidate();
+    lookChanged(true);
 }
 void DisplayObject::setAlpha(double v) {
-    if (v != alpha_) invalidate();
+    if (!differs(alpha_, v)) return;
     alpha_ = v;
+    lookChanged(false);
 }
 void DisplayObject::setVisible(bool v) {
-    if (v != visible_) invalidate();
+    if (v == visible_) return;
     visible_ = v;
+    lookChanged(false);
 }
 
 Matrix DisplayObject::localMatrix() const {
+    if (rotation_ == 0) return Matrix(scaleX_, 0, 0, scaleY_, x_, y_);
     double r = rotation_ * M_PI / 180.0;
     double cs = std::cos(r), sn = std::sin(r);
-    if (rotation_ == 0) cs = 1, sn = 0;
     return Matrix(cs * scaleX_, sn * scaleX_, -sn * scaleY_, cs * scaleY_, x_, y_);
 }
 
@@ -181,10 +261,25 @@ DisplayObject* DisplayObject::root() const {
 DisplayObject* DisplayObject::mask() const { return mask_.lock().get(); }
 
 void DisplayObject::setMask(const std::shared_ptr<DisplayObject>& m) {
-    if (auto old = mask_.lock()) old->maskedBy_ = false;
+    if (auto old = mask_.lock()) {
+        old->maskedBy_ = false;
+        old->lookChanged(false);  // no longer a mask, it shows
+    }
     mask_ = m;
-    if (m) m->maskedBy_ = true;
-    invalidate();
+    if (m) {
+        m->maskedBy_ = true;
+        m->lookChanged(false);
+    }
+    auto& masked = maskedObjects();
+    auto mine = std::find_if(masked.begin(), masked.end(), [this](const Masked& e) { return e.object == this; });
+    if (!m) {
+        if (mine != masked.end()) masked.erase(mine);
+    } else if (mine != masked.end()) {
+        mine->mask = m.get();
+    } else {
+        masked.push_back(Masked{this, m.get()});
+    }
+    lookChanged(false);
 }
 
 bool DisplayObject::hitTestPoint(double sx, double sy, bool shapeFlag) const {

@@ -34,15 +34,22 @@ void DisplayObjectContainer::attachSilently(const std::shared_ptr<DisplayObject>
     child->parent_ = this;
     index = std::clamp(index, 0, numChildren());
     children_.insert(children_.begin() + index, child);
-    invalidate();
+    if (child->playingBelow_) addPlaying(child->playingBelow_);
+    // Nothing of it has been drawn here yet.
+    child->seen_ = DisplayObject::Seen{};
+    child->lookChanged(true);
 }
 
 void DisplayObjectContainer::detachSilently(DisplayObject* child) {
     for (auto it = children_.begin(); it != children_.end(); ++it)
         if (it->get() == child) {
+            // Where it was drawn is to be drawn again, without it.
+            if (child->seen_.shown) contentPartChanged(child->seen_.inParent);
+            child->seen_ = DisplayObject::Seen{};
+            if (child->playingBelow_) addPlaying(-child->playingBelow_);
             child->parent_ = nullptr;
             children_.erase(it);
-            invalidate();
+            boundsChanged();
             return;
         }
 }
@@ -126,14 +133,18 @@ void DisplayObjectContainer::setChildIndex(DisplayObject* child, int index) {
     auto keep = children_[static_cast<size_t>(from)];
     children_.erase(children_.begin() + from);
     children_.insert(children_.begin() + index, keep);
-    invalidate();
+    // What it covers or what covers it changed within its own area.
+    if (from != index) keep->lookChanged(false);
 }
 
 void DisplayObjectContainer::swapChildrenAt(int i, int j) {
     if (i < 0 || j < 0 || i >= numChildren() || j >= numChildren())
         throw RangeError("The supplied index is out of bounds.");
     std::swap(children_[static_cast<size_t>(i)], children_[static_cast<size_t>(j)]);
-    invalidate();
+    if (i != j) {
+        children_[static_cast<size_t>(i)]->lookChanged(false);
+        children_[static_cast<size_t>(j)]->lookChanged(false);
+    }
 }
 
 bool DisplayObjectContainer::contains(const DisplayObject* o) const {
@@ -142,14 +153,11 @@ bool DisplayObjectContainer::contains(const DisplayObject* o) const {
     return false;
 }
 
-Rectangle DisplayObjectContainer::localBounds() const {
+Rectangle DisplayObjectContainer::computeBounds() const {
     Rectangle r = contentBounds();
     bool any = !(r.width == 0 && r.height == 0 && r.x == 0 && r.y == 0);
     for (auto& c : children_) {
-        Rectangle cb = c->localBounds();
-        if (cb.width == 0 && cb.height == 0 && cb.x == 0 && cb.y == 0 &&
-            !dynamic_cast<const DisplayObjectContainer*>(c.get()))
-            continue;
+        const Rectangle& cb = c->localBounds();
         if (cb.width == 0 && cb.height == 0 && cb.x == 0 && cb.y == 0) continue;
         Rectangle t = c->localMatrix().transformRect(cb);
         if (!any) {

@@ -35,7 +35,7 @@ public:
     const std::vector<std::shared_ptr<DisplayObject>>& children() const { return children_; }
 
 protected:
-    Rectangle localBounds() const override;
+    Rectangle computeBounds() const override;
     // Places a child without events (used while the art builds an instance).
     void attachSilently(const std::shared_ptr<DisplayObject>& child, int index);
     void detachSilently(DisplayObject* child);

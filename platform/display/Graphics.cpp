@@ -10,7 +10,12 @@ void Graphics::clear() {
     path_.clear();
     filling_ = false;
     line_.reset();
-    DisplayObject::invalidate();
+    changed();
+}
+
+void Graphics::changed() {
+    boundsKnown_ = false;
+    if (owner_) owner_->contentChanged();
 }
 
 void Graphics::beginFill(uint32_t color, double alpha) {
@@ -47,7 +52,7 @@ void Graphics::add(GraphicsShape s) {
     s.lineWidth = lineWidth_;
     s.lineAlpha = lineAlpha_;
     shapes_.push_back(std::move(s));
-    DisplayObject::invalidate();
+    changed();
 }
 
 void Graphics::drawRect(double x, double y, double w, double h) {
@@ -90,8 +95,11 @@ void Graphics::lineTo(double x, double y) {
     // An open path still shows while it is being drawn; its final form is set by endFill.
 }
 
-Rectangle Graphics::bounds() const {
-    Rectangle r;
+const Rectangle& Graphics::bounds() const {
+    if (boundsKnown_) return bounds_;
+    Rectangle& r = bounds_;
+    r = Rectangle();
+    boundsKnown_ = true;
     bool any = false;
     auto addRect = [&](Rectangle b) {
         if (!any) {

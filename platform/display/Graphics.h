@@ -19,8 +19,15 @@ struct GraphicsShape {
     double lineWidth = 1, lineAlpha = 1;
 };
 
+class DisplayObject;
+
 class Graphics {
 public:
+    // `owner` is told of every change (the Shape or Sprite that draws this).
+    explicit Graphics(DisplayObject* owner = nullptr) : owner_(owner) {}
+    Graphics(const Graphics&) = delete;
+    Graphics& operator=(const Graphics&) = delete;
+
     void clear();
     void beginFill(uint32_t color, double alpha = 1.0);
     void endFill();
@@ -35,11 +42,16 @@ public:
 
     const std::vector<GraphicsShape>& shapes() const { return shapes_; }
     bool empty() const { return shapes_.empty(); }
-    Rectangle bounds() const;
+    // Kept from one change to the next.
+    const Rectangle& bounds() const;
     bool hit(double x, double y) const;
 
 private:
     void add(GraphicsShape s);
+    void changed();
+    DisplayObject* owner_;
+    mutable Rectangle bounds_;
+    mutable bool boundsKnown_ = false;
     bool filling_ = false;
     uint32_t fill_ = 0;
     double fillAlpha_ = 1;

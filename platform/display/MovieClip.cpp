@@ -32,10 +32,17 @@ MovieClip::MovieClip() : MovieClip(String()) {}
 MovieClip::MovieClip(const String& linkage) : Sprite(linkage) {
     EventDispatcher::setAfterOutermostDispatch(&MovieClip::runPendingScripts);
     if (symbol_) totalFrames_ = std::max(1, symbol_->frames);
-    playing_ = totalFrames_ > 1;
+    setPlaying(totalFrames_ > 1);
 }
 
-MovieClip::~MovieClip() = default;
+MovieClip::~MovieClip() { setPlaying(false); }
+
+void MovieClip::setPlaying(bool playing) {
+    const bool counted = playing_ && totalFrames_ > 1;
+    playing_ = playing;
+    const bool counts = playing_ && totalFrames_ > 1;
+    if (counts != counted) addPlaying(counts ? 1 : -1);
+}
 
 std::vector<FrameLabel> MovieClip::currentLabels() const {
     std::vector<FrameLabel> out;
@@ -62,22 +69,22 @@ int MovieClip::labelFrame(const String& label) const {
     throw ArgumentError("Frame label " + toUtf8(label) + " not found in scene.");
 }
 
-void MovieClip::play() { playing_ = totalFrames_ > 1 || playing_; }
+void MovieClip::play() { setPlaying(totalFrames_ > 1 || playing_); }
 
-void MovieClip::stop() { playing_ = false; }
+void MovieClip::stop() { setPlaying(false); }
 
 void MovieClip::nextFrame() {
-    playing_ = false;
+    setPlaying(false);
     if (currentFrame_ < totalFrames_) enterFrame(currentFrame_ + 1, true);
 }
 
 void MovieClip::prevFrame() {
-    playing_ = false;
+    setPlaying(false);
     if (currentFrame_ > 1) enterFrame(currentFrame_ - 1, true);
 }
 
 void MovieClip::gotoAndStop(int frame) {
-    playing_ = false;
+    setPlaying(false);
     frame = std::clamp(frame, 1, totalFrames_);
     if (frame != currentFrame_) enterFrame(frame, true);
 }
@@ -85,7 +92,7 @@ void MovieClip::gotoAndStop(int frame) {
 void MovieClip::gotoAndPlay(int frame) {
     frame = std::clamp(frame, 1, totalFrames_);
     if (frame != currentFrame_) enterFrame(frame, true);
-    playing_ = true;
+    setPlaying(true);
 }
 
 void MovieClip::gotoAndStop(const String& label) { gotoAndStop(labelFrame(label)); }
@@ -115,7 +122,6 @@ void MovieClip::addFrameScript(int index, std::function<void()> f) {
 
 void MovieClip::enterFrame(int frame, bool byCall) {
     currentFrame_ = frame;
-    invalidate();
     syncTimeline(frame);
     if (!scripts_.count(frame)) return;
     if (byCall) {
@@ -152,9 +158,10 @@ void MovieClip::advanceTimelines(DisplayObjectContainer& root) {
         stack.pop_back();
         if (auto* mc = dynamic_cast<MovieClip*>(c); mc && mc->playing_ && mc->totalFrames_ > 1)
             playing.push_back(mc->sharedFromThis());
+        // Only where clips play.
         const auto& ch = c->children();
         for (auto it = ch.rbegin(); it != ch.rend(); ++it)
-            if (auto* cc = dynamic_cast<DisplayObjectContainer*>(it->get())) stack.push_back(cc);
+            if ((*it)->playingBelow_ > 0) stack.push_back(static_cast<DisplayObjectContainer*>(it->get()));
     }
     for (auto& o : playing) {
         auto* mc = static_cast<MovieClip*>(o.get());

@@ -48,6 +48,7 @@ public:
 
 private:
     void enterFrame(int frame, bool byCall);
+    void setPlaying(bool playing);
     int labelFrame(const String& label) const;
     int totalFrames_ = 1;
     int currentFrame_ = 1;

@@ -16,11 +16,12 @@ public:
     bool buttonMode() const { return buttonMode_; }
     void setButtonMode(bool v) { buttonMode_ = v; }
     bool useHandCursor() const { return buttonMode_; }
+    const Graphics* ownGraphics() const override { return &graphics_; }
     Rectangle contentBounds() const override { return graphics_.bounds(); }
     bool hitContent(double lx, double ly) const override { return graphics_.hit(lx, ly); }
 
 private:
-    Graphics graphics_;
+    Graphics graphics_{this};
     bool buttonMode_ = false;
 };
 

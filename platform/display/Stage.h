@@ -60,7 +60,31 @@ public:
     double showAllScale() const;
     Point showAllOffset() const;
 
+    // The stage areas (stage coordinates) whose pixels may differ from what the previous call
+    // saw: where objects that changed, moved, came or went since then were and are, each cut to
+    // its masks' area. The first call, and the first after forgetChangedAreas(), says
+    // everything. Each call takes what changed since the previous one, so the stage has one
+    // reader of these (the window's picture). Only what changed is looked at.
+    struct ChangedAreas {
+        bool everything = false;
+        std::vector<Rectangle> areas;
+        bool none() const { return !everything && areas.empty(); }
+    };
+    ChangedAreas takeChangedAreas();
+    void forgetChangedAreas() { looked_ = false; }
+
 private:
+    struct Clip {
+        bool on = false;
+        Rectangle area;
+    };
+    struct Look;
+    void lookAt(DisplayObject& o, const Matrix& parentToStage, bool covered, bool shownAbove, Clip clip, Look& look);
+    // The stage area that o's masks and its ancestors' masks leave showing.
+    Clip clipOf(const DisplayObject& o) const;
+
+    uint64_t lookedAt_ = 0;
+    bool looked_ = false;
     double stageWidth_ = 1024, stageHeight_ = 768;
     double screenWidth_ = 1024, screenHeight_ = 768;
     double frameRate_ = 24;

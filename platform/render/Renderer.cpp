@@ -109,23 +109,6 @@ struct Box {
     }
 };
 
-// A running fingerprint, a 64-bit word at a time.
-struct Fingerprint {
-    uint64_t h = 1469598103934665603ull;
-    void word(uint64_t v) {
-        h = (h ^ v) * 0x100000001b3ull;
-        h ^= h >> 29;
-    }
-    void number(double d) {
-        uint64_t w;
-        std::memcpy(&w, &d, sizeof w);
-        word(w);
-    }
-    void matrix(const Matrix& m) {
-        for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty}) number(v);
-    }
-};
-
 // The largest picture kept of a drawing (a 2560x1600 target).
 constexpr size_t kMaxPictureBytes = 16u << 20;
 
@@ -271,8 +254,8 @@ private:
 // lookup for every pixel they reach each time they are drawn, though they look the same from one
 // frame to the next. A bitmap drawn the same way again is kept as drawn, on a picture with the
 // target's own pixel grid (the same origin and device transform, so cairo samples at the very
-// same places and the kept pixels are the ones it would draw), and later drawings copy from it.
-// What is kept is checked against the bitmap's pixels at every use.
+// same places and the kept pixels are the ones it would draw), and later drawings copy from it
+// while the bitmap's pixels stay the same.
 class StretchCache {
 public:
     // Counts draws; kept drawings not used for a while are let go.
@@ -298,29 +281,26 @@ public:
             return false;
 
         Entry* e = kept_.find([&](const Entry& x) { return x.key == k; });
-        if (e && !samePixels(d, e->pixels)) {
+        if (e && e->version != d.version()) {
             kept_.drop(e);
             e = nullptr;
         }
         if (!e) {
             // Kept only on the second sight: something drawn once, or moving, is not copied.
-            Seen* before = nullptr;
-            for (Seen& x : seen_)
-                if (x.key == k) before = &x;
-            if (!before || !samePixels(d, before->pixels)) {
-                if (!before) {
+            auto before = std::find_if(seen_.begin(), seen_.end(), [&](const Seen& x) { return x.key == k; });
+            if (before == seen_.end() || before->version != d.version()) {
+                if (before == seen_.end()) {
                     if (seen_.size() >= kMaxSeen) seen_.erase(seen_.begin());
-                    seen_.emplace_back();
-                    before = &seen_.back();
-                    before->key = k;
+                    seen_.push_back(Seen{k, d.version()});
+                } else {
+                    before->version = d.version();
                 }
-                copyPixels(d, before->pixels);
                 return false;
             }
+            seen_.erase(before);
             Entry made;
             made.key = k;
-            made.pixels = std::move(before->pixels);
-            seen_.erase(seen_.begin() + (before - seen_.data()));
+            made.version = d.version();
             made.area = area;
             made.drawn = drawKept(d, k, area);
             if (!made.drawn) return false;
@@ -353,11 +333,11 @@ private:
     };
     struct Seen {
         Key key;
-        std::vector<uint32_t> pixels;
+        uint64_t version = 0;  // of the bitmap's pixels
     };
     struct Entry {
         Key key;
-        std::vector<uint32_t> pixels;
+        uint64_t version = 0;
         Box area;  // target pixels the bitmap reaches (whole pixels, within the target)
         cairo_surface_t* drawn = nullptr;
         unsigned long used = 0;
@@ -385,24 +365,6 @@ private:
         cairo_destroy(cr);
         cairo_surface_flush(s);
         return s;
-    }
-
-    static void copyPixels(const BitmapData& d, std::vector<uint32_t>& out) {
-        out.resize(static_cast<size_t>(d.width()) * d.height());
-        for (int y = 0; y < d.height(); ++y)
-            std::memcpy(out.data() + static_cast<size_t>(y) * d.width(),
-                        reinterpret_cast<const unsigned char*>(d.data()) + static_cast<size_t>(y) * d.stride(),
-                        static_cast<size_t>(d.width()) * 4);
-    }
-
-    static bool samePixels(const BitmapData& d, const std::vector<uint32_t>& kept) {
-        if (kept.size() != static_cast<size_t>(d.width()) * d.height()) return false;
-        for (int y = 0; y < d.height(); ++y)
-            if (std::memcmp(kept.data() + static_cast<size_t>(y) * d.width(),
-                            reinterpret_cast<const unsigned char*>(d.data()) + static_cast<size_t>(y) * d.stride(),
-                            static_cast<size_t>(d.width()) * 4) != 0)
-                return false;
-        return true;
     }
 
 public:
@@ -447,14 +409,14 @@ const cairo_font_options_t* fontOptions() {
     return fo;
 }
 
-// One display object as a drawing sees it, in drawing order.
+// One display object as a drawing sees it, in drawing order: only those that reach the drawable
+// area, and none that is hidden.
 struct PaintNode {
     const DisplayObject* o = nullptr;
     Matrix m;             // its transform to the device
     Box bounds;           // the device area of it and all below it
     Box area;             // the part of that (with room for antialiasing) within the clip
     int end = 0;          // the index just past its subtree
-    bool shown = false;   // drawn at all
     bool plain = false;   // neither it nor anything above it has alpha or a mask
 };
 
@@ -480,7 +442,10 @@ public:
         Key k;
         if (!Grid::of(cr, k.grid)) return false;
         k.object = top.o;
-        if (!fingerprint(nodes, i, k.print)) return false;
+        k.matrix = top.m;
+        // Anything below that changes stamps the whole subtree (what a mask shows included).
+        k.changedAt = top.o->treeChangedAt();
+        if (!worthKeeping(nodes, i)) return false;
         Entry* e = kept_.find([&](const Entry& x) { return x.key == k; });
         if (!e) {
             // Kept only on the second sight: what moves or changes is drawn as it is.
@@ -522,9 +487,14 @@ private:
 
     struct Key {
         const DisplayObject* object = nullptr;
-        uint64_t print = 0;
+        uint64_t changedAt = 0;
+        Matrix matrix;  // the object's own to the device
         Grid grid;
-        bool operator==(const Key& o) const { return object == o.object && print == o.print && grid == o.grid; }
+        bool operator==(const Key& o) const {
+            return object == o.object && changedAt == o.changedAt && grid == o.grid && matrix.a == o.matrix.a &&
+                   matrix.b == o.matrix.b && matrix.c == o.matrix.c && matrix.d == o.matrix.d &&
+                   matrix.tx == o.matrix.tx && matrix.ty == o.matrix.ty;
+        }
     };
     struct Entry {
         Key key;
@@ -533,41 +503,16 @@ private:
         unsigned long used = 0;
     };
 
-    // Everything that decides the subtree's pixels; false when something in it is not plain
-    // shapes (bitmaps and text have their own ways of changing; masks reach outside it).
-    static bool fingerprint(const std::vector<PaintNode>& nodes, int i, uint64_t& out) {
-        Fingerprint f;
+    // Whether the subtree is plain shapes (bitmaps and text have their own ways of being drawn
+    // quickly; masks reach outside it), and enough of them.
+    static bool worthKeeping(const std::vector<PaintNode>& nodes, int i) {
         size_t shapes = 0;
         for (int j = i; j < nodes[i].end; ++j) {
             const DisplayObject& o = *nodes[j].o;
             if (j > i && o.mask()) return false;
-            const Graphics* g = nullptr;
-            if (auto* sp = dynamic_cast<const Sprite*>(&o)) g = &sp->graphics();
-            else if (auto* sh = dynamic_cast<const Shape*>(&o)) g = &sh->graphics();
-            else if (!dynamic_cast<const DisplayObjectContainer*>(&o)) return false;
-            f.word(reinterpret_cast<uintptr_t>(&o));
-            f.word(static_cast<uint64_t>(nodes[j].end - j));
-            f.matrix(nodes[j].m);
-            if (j > i) f.number(o.alpha());
-            if (!g) continue;
-            shapes += g->shapes().size();
-            f.word(g->shapes().size());
-            for (const GraphicsShape& s : g->shapes()) {
-                f.word(static_cast<uint64_t>(s.kind));
-                for (double v : {s.x, s.y, s.width, s.height, s.ellipseW, s.ellipseH, s.fillAlpha, s.lineWidth,
-                                 s.lineAlpha})
-                    f.number(v);
-                f.word(s.fill);
-                f.word(s.filled);
-                f.word(s.line ? (uint64_t{1} << 32) | *s.line : 0);
-                f.word(s.points.size());
-                for (const Point& p : s.points) {
-                    f.number(p.x);
-                    f.number(p.y);
-                }
-            }
+            if (const Graphics* g = o.ownGraphics()) shapes += g->shapes().size();
+            else if (!o.isContainer()) return false;
         }
-        out = f.h;
         return shapes >= kMinShapes;
     }
 
@@ -598,11 +543,10 @@ public:
     // in the art, the landscape under an opaque page card, cost nothing).
     void prepare(const DisplayObject& root) {
         nodes_.clear();
-        Box b;
-        layout(root, device_, true, true, b);
+        layout(root, device_, true, true);
         cover_ = -1;
         for (int i = 0; i < static_cast<int>(nodes_.size()); ++i)
-            if (nodes_[i].shown && nodes_[i].plain && hidesClip(nodes_[i])) cover_ = i;
+            if (nodes_[i].plain && hidesClip(nodes_[i])) cover_ = i;
     }
 
     bool hasCover() const { return cover_ >= 0; }
@@ -612,51 +556,37 @@ public:
     }
 
 private:
-    // Adds o and what is below it; `bounds` receives their device area (false: nothing at all).
-    bool layout(const DisplayObject& o, const Matrix& m, bool isRoot, bool plain, Box& bounds) {
-        int me = static_cast<int>(nodes_.size());
+    // Adds o and what is below it, unless all of it lies outside the drawable area (then none of
+    // it costs anything more): the kept bounds of an object are those of everything below it.
+    void layout(const DisplayObject& o, const Matrix& m, bool isRoot, bool plain) {
+        const Rectangle& own = o.localBounds();
+        if (!(own.width > 0 || own.height > 0)) return;
+        const Box bounds = Box::of(m.transformRect(own));
+        const double pad = 2;  // antialiasing and hairlines reach a little past the bounds
+        const Box area{std::max(bounds.x0 - pad, clip_.x0), std::max(bounds.y0 - pad, clip_.y0),
+                       std::min(bounds.x1 + pad, clip_.x1), std::min(bounds.y1 + pad, clip_.y1)};
+        if (area.empty()) return;
+        const int me = static_cast<int>(nodes_.size());
         nodes_.push_back(PaintNode{});
         plain = plain && (isRoot || (o.alpha() >= 1 && !o.mask()));
-        bool any = false;
-        Rectangle own = o.contentBounds();
-        if (own.width > 0 || own.height > 0) {
-            bounds = Box::of(m.transformRect(own));
-            any = true;
-        }
-        if (auto* c = dynamic_cast<const DisplayObjectContainer*>(&o)) {
-            for (const auto& child : c->children()) {
+        if (o.isContainer())
+            for (const auto& child : static_cast<const DisplayObjectContainer&>(o).children()) {
                 // Hidden, see-through and mask objects draw nothing, nor does anything below them.
                 if (!child->visible() || child->isMask() || !(child->alpha() > 0)) continue;
-                Box cb;
-                if (!layout(*child, child->localMatrix().concat(m), false, plain, cb)) continue;
-                if (any) {
-                    bounds.add(cb);
-                } else {
-                    bounds = cb;
-                    any = true;
-                }
+                layout(*child, child->localMatrix().concat(m), false, plain);
             }
-        }
         PaintNode& n = nodes_[me];
         n.o = &o;
         n.m = m;
+        n.bounds = bounds;
+        // Groups for alpha and masks cover only the object's own area.
+        n.area = area;
         n.plain = plain;
         n.end = static_cast<int>(nodes_.size());
-        if (any) {
-            n.bounds = bounds;
-            const double pad = 2;  // antialiasing and hairlines reach a little past the bounds
-            n.area = Box{std::max(bounds.x0 - pad, clip_.x0), std::max(bounds.y0 - pad, clip_.y0),
-                         std::min(bounds.x1 + pad, clip_.x1), std::min(bounds.y1 + pad, clip_.y1)};
-            // What lies wholly outside the drawable area is not drawn at all; groups for alpha
-            // and masks cover only the object's own area.
-            n.shown = !n.area.empty();
-        }
-        return any;
     }
 
     void object(int i) {
         const PaintNode& n = nodes_[i];
-        if (!n.shown) return;
         if (n.end <= cover_) return;  // all of it lies under the cover
         const DisplayObject& o = *n.o;
         bool isRoot = i == 0;
@@ -712,10 +642,7 @@ private:
                    d.bottom() >= clip_.y1 + 1;
         };
         const DisplayObject& o = *n.o;
-        const Graphics* g = nullptr;
-        if (auto* sp = dynamic_cast<const Sprite*>(&o)) g = &sp->graphics();
-        else if (auto* sh = dynamic_cast<const Shape*>(&o)) g = &sh->graphics();
-        if (g) {
+        if (const Graphics* g = o.ownGraphics()) {
             for (const GraphicsShape& s : g->shapes()) {
                 if (!s.filled || s.fillAlpha < 1) continue;
                 double x = std::min(s.x, s.x + s.width), y = std::min(s.y, s.y + s.height);
@@ -764,17 +691,13 @@ private:
     // Whether everything the object shows is drawn by one fill or one paint.
     static bool singleOperation(const DisplayObject& o) {
         if (auto* c = dynamic_cast<const DisplayObjectContainer*>(&o); c && !c->children().empty()) return false;
-        const Graphics* g = nullptr;
-        if (auto* sp = dynamic_cast<const Sprite*>(&o)) g = &sp->graphics();
-        else if (auto* sh = dynamic_cast<const Shape*>(&o)) g = &sh->graphics();
-        if (g) return g->shapes().size() == 1 && !g->shapes()[0].line;
+        if (const Graphics* g = o.ownGraphics()) return g->shapes().size() == 1 && !g->shapes()[0].line;
         return dynamic_cast<const Bitmap*>(&o) != nullptr;
     }
 
     void content(const DisplayObject& o, const Matrix& m, bool asMask, double alpha = 1) {
         if (!invertible(m)) return;
-        if (auto* sp = dynamic_cast<const Sprite*>(&o)) graphics(sp->graphics(), m, asMask, alpha);
-        else if (auto* sh = dynamic_cast<const Shape*>(&o)) graphics(sh->graphics(), m, asMask, alpha);
+        if (const Graphics* g = o.ownGraphics()) graphics(*g, m, asMask, alpha);
         else if (auto* bm = dynamic_cast<const Bitmap*>(&o)) bitmap(*bm, m, asMask ? 1 : alpha);
         else if (auto* tf = dynamic_cast<const TextField*>(&o)) text(*tf, m, asMask);
     }

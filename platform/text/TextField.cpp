@@ -32,8 +32,8 @@ void TextField::useForArt() { ArtBuilder::setTextFactory(&TextField::fromArt); }
 
 void TextField::changed() {
     dirty_ = true;
-    invalidate();
     if (autoSize_ != TextFieldAutoSize::NONE) fitBox();
+    contentChanged();
 }
 
 void TextField::ensureLayout() const {
@@ -170,19 +170,19 @@ void TextField::setAutoSize(const String& mode) {
 
 void TextField::setBackground(bool v) {
     background_ = v;
-    invalidate();
+    contentChanged();
 }
 void TextField::setBackgroundColor(uint32_t rgb) {
     backgroundColor_ = rgb & 0xFFFFFF;
-    invalidate();
+    contentChanged();
 }
 void TextField::setBorder(bool v) {
     border_ = v;
-    invalidate();
+    contentChanged();
 }
 void TextField::setBorderColor(uint32_t rgb) {
     borderColor_ = rgb & 0xFFFFFF;
-    invalidate();
+    contentChanged();
 }
 
 namespace {

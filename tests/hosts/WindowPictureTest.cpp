@@ -1,6 +1,5 @@
 // The window's picture, redrawn by changed areas. The hosts are programs, not a library, so the
-// picture's source is compiled into this test directly (the change tracker's comes with its own
-// test).
+// picture's source is compiled into this test directly.
 #include "hosts/desktop/WindowPicture.cpp"
 
 #include <gtest/gtest.h>
@@ -107,8 +106,7 @@ void expectSameAsAWholeRedraw(int scale) {
 
     WindowPicture picture;
     ASSERT_TRUE(picture.ensure(520, 240, scale));
-    double now = 0;
-    ASSERT_TRUE(picture.update(*stage, m, now).all);
+    ASSERT_TRUE(picture.update(*stage, m).all);
 
     struct Change {
         const char* what;
@@ -134,8 +132,7 @@ void expectSameAsAWholeRedraw(int scale) {
     for (const Change& c : changes) {
         SCOPED_TRACE(c.what);
         c.apply();
-        now += 40;
-        WindowPicture::Drawn d = picture.update(*stage, m, now);
+        WindowPicture::Drawn d = picture.update(*stage, m);
         EXPECT_FALSE(d.all);
         EXPECT_FALSE(d.none());
         // Nothing changes in the bars.
@@ -145,17 +142,88 @@ void expectSameAsAWholeRedraw(int scale) {
         }
         WindowPicture whole;
         ASSERT_TRUE(whole.ensure(520, 240, scale));
-        whole.update(*stage, m, now);
+        whole.update(*stage, m);
         EXPECT_EQ(differing(picture.surface(), whole.surface()), 0);
     }
     // At rest nothing is drawn.
-    EXPECT_TRUE(picture.update(*stage, m, now + 40).none());
+    EXPECT_TRUE(picture.update(*stage, m).none());
 }
 
 TEST(WindowPicture, RedrawnByChangedAreasItShowsWhatAWholeRedrawShows) {
     expectSameAsAWholeRedraw(1);
     // A doubled high-density screen.
     expectSameAsAWholeRedraw(2);
+}
+
+// A photograph-sized bitmap: every change of its pixels shows in the window, and only the
+// changed pixels are drawn again.
+TEST(WindowPicture, EveryPixelChangedInALargeBitmapIsDrawn) {
+    auto stage = rt::make<rt::Stage>();
+    stage->setAuthoredSize(800, 600);
+    auto photo = std::make_shared<rt::BitmapData>(800, 600, false, 0xFF336699);
+    for (int y = 0; y < 600; y += 7)
+        for (int x = 0; x < 800; x += 5) photo->setPixel32(x, y, 0xFF000000 | uint32_t(x * 977 + y * 131));
+    stage->addChild(rt::make<rt::Bitmap>(photo));
+    ViewMapping m;
+    m.stageWidth = m.screenWidth = m.areaWidth = 800;
+    m.stageHeight = m.screenHeight = m.areaHeight = 600;
+    WindowPicture picture;
+    ASSERT_TRUE(picture.ensure(800, 600, 1));
+    ASSERT_TRUE(picture.update(*stage, m).all);
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"one pixel", [&] { photo->setPixel32(401, 301, 0xFFFFFF00); }},
+        {"another far from it", [&] { photo->setPixel32(13, 587, 0xFF00FF00); }},
+        {"a small rectangle", [&] { photo->fillRect(rt::Rectangle(611, 17, 3, 2), 0xFFFF0000); }},
+        {"all of it", [&] { photo->dispose(); }},
+        {"one pixel on the cleared picture", [&] { photo->setPixel32(799, 0, 0xFFFFFFFF); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.apply();
+        WindowPicture::Drawn d = picture.update(*stage, m);
+        EXPECT_FALSE(d.all);
+        ASSERT_FALSE(d.none());
+        WindowPicture whole;
+        ASSERT_TRUE(whole.ensure(800, 600, 1));
+        whole.update(*stage, m);
+        EXPECT_EQ(differing(picture.surface(), whole.surface()), 0);
+    }
+    // A single pixel is drawn again with its neighbours (those a smoothed drawing blends it into,
+    // and the window's margin of two pixels), not the whole picture.
+    photo->setPixel32(200, 100, 0xFF123456);
+    WindowPicture::Drawn d = picture.update(*stage, m);
+    ASSERT_EQ(d.areas.size(), 1u);
+    EXPECT_LE(d.areas[0].width * d.areas[0].height, 7 * 7);
+}
+
+TEST(WindowPicture, MergeJoinsNeighboursAndKeepsDistantAreasApart) {
+    std::vector<rt::Rectangle> areas = {{0, 0, 100, 50}, {2, 0, 100, 50}, {500, 500, 10, 10}, {0, 0, 0, 0}};
+    WindowPicture::merge(areas);
+    ASSERT_EQ(areas.size(), 2u);
+    EXPECT_EQ(areas[0].x, 0);
+    EXPECT_EQ(areas[0].width, 102);
+    EXPECT_EQ(areas[1].x, 500);
+}
+
+TEST(WindowPicture, MergeNeverDrawsMuchMoreThanWhatChanged) {
+    // A large page card and a small cloud above it: a rectangle around both would redraw a wide
+    // strip that did not change.
+    std::vector<rt::Rectangle> apart = {{100, 200, 700, 500}, {120, 100, 100, 60}};
+    WindowPicture::merge(apart);
+    EXPECT_EQ(apart.size(), 2u);
+    // Neighbours a little apart join two by two, but a chain of them does not grow into one
+    // rectangle with all the gaps.
+    std::vector<rt::Rectangle> chain;
+    for (int i = 0; i < 10; ++i) chain.push_back(rt::Rectangle(0, i * 14.0, 100, 10));
+    WindowPicture::merge(chain);
+    double drawn = 0;
+    for (const rt::Rectangle& r : chain) drawn += r.width * r.height;
+    EXPECT_LE(drawn, 1.25 * 10 * 100 * 10);
+    EXPECT_LT(chain.size(), 10u);
 }
 
 }  // namespace
