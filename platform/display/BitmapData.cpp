@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -188,6 +189,8 @@ Stats stats() { return pool().stats(); }
 }  // namespace pixel_memory
 
 namespace {
+// Bitmaps are made on the decoding thread too.
+std::atomic<uint64_t> g_pixelVersions{0};
 constexpr int kMaxSide = 8191;
 constexpr long kMaxPixels = 16777215;
 
@@ -336,7 +339,8 @@ std::shared_ptr<BitmapData> decodeJpeg(const std::vector<unsigned char>& bytes, 
 }  // namespace
 
 BitmapData::BitmapData(double width, double height, bool transparent, uint32_t fillColor)
-    : width_(static_cast<int>(width)), height_(static_cast<int>(height)), transparent_(transparent) {
+    : width_(static_cast<int>(width)), height_(static_cast<int>(height)), transparent_(transparent),
+      version_(++g_pixelVersions) {
     if (!(width >= 1) || !(height >= 1) || width_ > kMaxSide || height_ > kMaxSide ||
         static_cast<long>(width_) * height_ > kMaxPixels)
         throw ArgumentError("Invalid BitmapData.");
@@ -351,7 +355,7 @@ BitmapData::BitmapData(double width, double height, bool transparent, uint32_t f
 BitmapData::~BitmapData() = default;
 
 void BitmapData::changed(const Rectangle& area) {
-    ++version_;
+    version_ = ++g_pixelVersions;
     for (Bitmap* b : shownBy_) b->pixelsChanged(area);
 }
 

@@ -99,7 +99,8 @@ public:
 
     // All the pixels, for writing them directly (image decoders); counts as a change of all.
     uint32_t* pixelsForWriting();
-    // Counts the changes of the pixels.
+    // Names the pixels as they are now: a new number after every change, never the number of
+    // other pixels (of this bitmap or any other).
     uint64_t version() const { return version_; }
 
 private:
@@ -107,7 +108,7 @@ private:
     void changed(const Rectangle& area);
     int width_, height_;
     bool transparent_;
-    uint64_t version_ = 0;
+    uint64_t version_;
     std::vector<uint32_t, PixelAllocator<uint32_t>> pixels_;
     std::vector<Bitmap*> shownBy_;
 };
