@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Every pixel is read (a short buffer shows up under the address sanitizer); the sum
     // only keeps the reads from being optimised away.
     uint32_t sum = bitmap->getPixel32(w - 1, h - 1);
-    const uint32_t* px = bitmap->data();
+    std::vector<uint32_t> scratch;
+    const uint32_t* px = bitmap->pixels(scratch);
     for (size_t i = 0; i < static_cast<size_t>(w) * static_cast<size_t>(h); ++i) sum += px[i];
     if (sum == 0x12345678u && w == 0x7FFFFFFF) fuzz::fail("unreachable");
     return 0;

@@ -14,6 +14,7 @@
 #include <cairo.h>
 #include <png.h>
 #include "platform/core/Errors.h"
+#include "platform/core/Pixel.h"
 #include "platform/display/Bitmap.h"
 #include "platform/render/Renderer.h"
 
@@ -194,21 +195,6 @@ std::atomic<uint64_t> g_pixelVersions{0};
 constexpr int kMaxSide = 8191;
 constexpr long kMaxPixels = 16777215;
 
-uint32_t premultiply(uint32_t argb) {
-    uint32_t a = argb >> 24;
-    if (a == 255) return argb;
-    if (a == 0) return 0;
-    auto ch = [a](uint32_t c) { return (c * a + 127) / 255; };
-    return (a << 24) | (ch((argb >> 16) & 0xFF) << 16) | (ch((argb >> 8) & 0xFF) << 8) | ch(argb & 0xFF);
-}
-
-uint32_t unpremultiply(uint32_t p) {
-    uint32_t a = p >> 24;
-    if (a == 255 || a == 0) return a == 0 ? 0 : p;
-    auto ch = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
-    return (a << 24) | (ch((p >> 16) & 0xFF) << 16) | (ch((p >> 8) & 0xFF) << 8) | ch(p & 0xFF);
-}
-
 struct PngReader {
     const std::vector<unsigned char>* bytes;
     size_t pos = 0;
@@ -345,11 +331,11 @@ BitmapData::BitmapData(double width, double height, bool transparent, uint32_t f
         static_cast<long>(width_) * height_ > kMaxPixels)
         throw ArgumentError("Invalid BitmapData.");
     if (!transparent) fillColor |= 0xFF000000u;
-    const size_t n = static_cast<size_t>(width_) * height_;
-    pixels_.resize(n);
     const uint32_t p = premultiply(fillColor);
-    if (p == 0) std::memset(pixels_.data(), 0, n * sizeof(uint32_t));
-    else std::fill_n(pixels_.data(), n, p);
+    if (p == 0) return;  // nothing to keep
+    pixels_.resize(static_cast<size_t>(width_) * height_);
+    std::fill_n(pixels_.data(), pixels_.size(), p);
+    box_ = Box{0, 0, width_, height_};
 }
 
 BitmapData::~BitmapData() = default;
@@ -359,24 +345,125 @@ void BitmapData::changed(const Rectangle& area) {
     for (Bitmap* b : shownBy_) b->pixelsChanged(area);
 }
 
+uint32_t BitmapData::kept(int x, int y) const {
+    x -= box_.x;
+    y -= box_.y;
+    if (x < 0 || y < 0 || x >= box_.width || y >= box_.height) return 0;
+    const size_t i = static_cast<size_t>(y) * box_.width + x;
+    return strengths_.empty() ? pixels_[i] : atStrength(ink_, strengths_[i]);
+}
+
+void BitmapData::keepAll() {
+    if (box_.x == 0 && box_.y == 0 && box_.width == width_ && box_.height == height_ && strengths_.empty()) return;
+    std::vector<uint32_t, PixelAllocator<uint32_t>> all(static_cast<size_t>(width_) * height_);
+    if (box_.width != width_ || box_.height != height_) std::memset(all.data(), 0, all.size() * sizeof(uint32_t));
+    for (int y = 0; y < box_.height; ++y)
+        for (int x = 0; x < box_.width; ++x)
+            all[static_cast<size_t>(y + box_.y) * width_ + x + box_.x] = kept(x + box_.x, y + box_.y);
+    pixels_ = std::move(all);
+    strengths_ = decltype(strengths_)();
+    box_ = Box{0, 0, width_, height_};
+}
+
+void BitmapData::keepLess() {
+    if (box_.empty() || !strengths_.empty()) return;
+    const int w = box_.width, h = box_.height;
+    const uint32_t* px = pixels_.data();
+    // The box around what shows.
+    int x0 = w, y0 = h, x1 = -1, y1 = -1;
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* row = px + static_cast<size_t>(y) * w;
+        int first = 0;
+        while (first < w && row[first] == 0) ++first;
+        if (first == w) continue;
+        int last = w - 1;
+        while (row[last] == 0) --last;
+        x0 = std::min(x0, first), x1 = std::max(x1, last);
+        y0 = std::min(y0, y), y1 = y;
+    }
+    if (x1 < 0) {
+        pixels_ = decltype(pixels_)();
+        box_ = Box{};
+        return;
+    }
+    const int bw = x1 - x0 + 1, bh = y1 - y0 + 1;
+    auto at = [&](int x, int y) { return px[static_cast<size_t>(y + y0) * w + x + x0]; };
+    // One colour at different strengths: the colour of its strongest pixel, if every pixel is
+    // that colour at its own strength.
+    uint32_t strongest = 0;
+    for (int y = 0; y < bh; ++y)
+        for (int x = 0; x < bw; ++x) strongest = std::max(strongest, at(x, y));
+    const uint32_t ink = unpremultiply(strongest) | 0xFF000000u;
+    uint32_t inkAt[256];
+    for (uint32_t a = 0; a < 256; ++a) inkAt[a] = atStrength(ink, a);
+    bool oneColour = true;
+    for (int y = 0; oneColour && y < bh; ++y) {
+        const uint32_t* row = px + static_cast<size_t>(y + y0) * w + x0;
+        for (int x = 0; x < bw; ++x)
+            if (row[x] != inkAt[row[x] >> 24]) {
+                oneColour = false;
+                break;
+            }
+    }
+    const size_t n = static_cast<size_t>(bw) * bh;
+    if (oneColour) {
+        std::vector<uint8_t> strengths(n);
+        for (int y = 0; y < bh; ++y)
+            for (int x = 0; x < bw; ++x) strengths[static_cast<size_t>(y) * bw + x] = static_cast<uint8_t>(at(x, y) >> 24);
+        strengths_ = std::move(strengths);
+        ink_ = ink;
+        pixels_ = decltype(pixels_)();
+    } else if (n < pixels_.size()) {
+        std::vector<uint32_t, PixelAllocator<uint32_t>> part(n);
+        for (int y = 0; y < bh; ++y)
+            std::memcpy(part.data() + static_cast<size_t>(y) * bw, px + static_cast<size_t>(y + y0) * w + x0,
+                        static_cast<size_t>(bw) * 4);
+        pixels_ = std::move(part);
+    } else {
+        return;
+    }
+    box_ = Box{box_.x + x0, box_.y + y0, bw, bh};
+}
+
+const uint32_t* BitmapData::pixels(std::vector<uint32_t>& scratch) const {
+    if (box_.width == width_ && box_.height == height_ && strengths_.empty()) return pixels_.data();
+    scratch.assign(static_cast<size_t>(width_) * height_, 0);
+    for (int y = 0; y < box_.height; ++y) {
+        uint32_t* row = scratch.data() + static_cast<size_t>(y + box_.y) * width_ + box_.x;
+        const size_t from = static_cast<size_t>(y) * box_.width;
+        if (strengths_.empty())
+            std::copy_n(pixels_.data() + from, box_.width, row);
+        else
+            for (int x = 0; x < box_.width; ++x) row[x] = atStrength(ink_, strengths_[from + x]);
+    }
+    return scratch.data();
+}
+
+size_t BitmapData::bytesKept() const { return pixels_.size() * sizeof(uint32_t) + strengths_.size(); }
+
 uint32_t* BitmapData::pixelsForWriting() {
+    keepAll();
     changed(rect());
     return pixels_.data();
 }
 
 void BitmapData::dispose() {
-    std::memset(pixels_.data(), 0, pixels_.size() * sizeof(uint32_t));
+    pixels_ = decltype(pixels_)();
+    strengths_ = decltype(strengths_)();
+    box_ = Box{};
     changed(rect());
 }
 
 void BitmapData::draw(const DisplayObject& source, const Matrix* matrix, bool smoothing) {
+    keepAll();
     cairo_surface_t* s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels_.data()),
-                                                            CAIRO_FORMAT_ARGB32, width_, height_, stride());
+                                                            CAIRO_FORMAT_ARGB32, width_, height_, width_ * 4);
     cairo_t* cr = cairo_create(s);
     render::draw(cr, source, matrix ? *matrix : Matrix(), smoothing);
     cairo_destroy(cr);
     cairo_surface_flush(s);
     cairo_surface_destroy(s);
+    keepLess();
     // What the source can reach, with room for the edges of its shapes.
     const Rectangle& b = source.localBounds();
     if (b.width > 0 || b.height > 0) {
@@ -390,12 +477,13 @@ void BitmapData::draw(const DisplayObject& source, const Matrix* matrix, bool sm
 
 uint32_t BitmapData::getPixel32(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
-    return unpremultiply(pixels_[static_cast<size_t>(y) * width_ + x]);
+    return unpremultiply(kept(x, y));
 }
 
 void BitmapData::setPixel32(int x, int y, uint32_t argb) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     if (!transparent_) argb |= 0xFF000000u;
+    keepAll();
     pixels_[static_cast<size_t>(y) * width_ + x] = premultiply(argb);
     changed(Rectangle(x, y, 1, 1));
 }
@@ -406,6 +494,7 @@ void BitmapData::fillRect(const Rectangle& r, uint32_t argb) {
     int x0 = std::max(0, static_cast<int>(r.x)), y0 = std::max(0, static_cast<int>(r.y));
     int x1 = std::min(width_, static_cast<int>(r.x + r.width)), y1 = std::min(height_, static_cast<int>(r.y + r.height));
     if (x1 <= x0 || y1 <= y0) return;
+    keepAll();
     for (int y = y0; y < y1; ++y) std::fill_n(pixels_.data() + static_cast<size_t>(y) * width_ + x0, x1 - x0, p);
     changed(Rectangle(x0, y0, x1 - x0, y1 - y0));
 }

@@ -70,6 +70,12 @@ struct PixelAllocator {
 // Every change of the pixels is told to the Bitmaps that show them (as the changed rectangle), so
 // that what shows them is drawn again, and counted (version()), so that what was made of them can
 // be checked.
+//
+// How the pixels are kept: a bitmap filled with nothing (fully transparent) keeps none. After a
+// drawing into it, only the box around the pixels that show something is kept, and when those
+// pixels are all one colour at different strengths (a snapshot of one-colour text), one byte each
+// for the strength. Any other change keeps every pixel again. Reading and drawing them gives the
+// very same values either way.
 class BitmapData {
 public:
     // Sizes are truncated to integers; below 1 or above 8191 (or 16,777,215 pixels) raises
@@ -92,10 +98,20 @@ public:
     // ignored) through matrix, clipped to the bitmap.
     void draw(const DisplayObject& source, const Matrix* matrix = nullptr, bool smoothing = false);
 
-    const uint32_t* data() const { return pixels_.data(); }
-    int stride() const { return width_ * 4; }
     // Every pixel fully transparent.
     void dispose();
+
+    // The kept pixels: every pixel outside box() is fully transparent.
+    struct Box {
+        int x = 0, y = 0, width = 0, height = 0;
+        bool empty() const { return width <= 0 || height <= 0; }
+    };
+    const Box& box() const { return box_; }
+    // All the pixels, premultiplied, in rows of width() words: those kept when every one is, or
+    // worked out into `scratch`.
+    const uint32_t* pixels(std::vector<uint32_t>& scratch) const;
+    // The memory the pixels take.
+    size_t bytesKept() const;
 
     // All the pixels, for writing them directly (image decoders); counts as a change of all.
     uint32_t* pixelsForWriting();
@@ -106,10 +122,19 @@ public:
 private:
     friend class Bitmap;
     void changed(const Rectangle& area);
+    // Every pixel kept, box() the whole bitmap.
+    void keepAll();
+    // Keeps only what shows, as compactly as it goes.
+    void keepLess();
+    uint32_t kept(int x, int y) const;
+
     int width_, height_;
     bool transparent_;
     uint64_t version_;
-    std::vector<uint32_t, PixelAllocator<uint32_t>> pixels_;
+    Box box_;
+    std::vector<uint32_t, PixelAllocator<uint32_t>> pixels_;  // the box's pixels, or none when
+    std::vector<uint8_t> strengths_;                           // the box's strengths of ink_
+    uint32_t ink_ = 0;
     std::vector<Bitmap*> shownBy_;
 };
 

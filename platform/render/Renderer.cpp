@@ -315,6 +315,7 @@ public:
 
 private:
     static constexpr long kMaxSourcePixels = 65536;
+    static constexpr size_t kScratchKept = 1u << 20;  // pixels
     static constexpr double kMinStretch = 4;
     static constexpr double kMinArea = 65536;
     static constexpr size_t kMaxSeen = 4;
@@ -370,9 +371,13 @@ private:
 public:
     // How the painter draws a bitmap through the current matrix (also what is kept).
     static void fillBitmap(cairo_t* cr, const BitmapData& d, cairo_filter_t filter, double alpha) {
+        if (d.box().empty()) return;  // fully transparent
+        // The whole bitmap, as it reads, also where only a part is kept: cairo then samples the
+        // very same pixels at the very same places. Up to a few megabytes are kept at hand.
+        thread_local std::vector<uint32_t> scratch;
         cairo_surface_t* s = cairo_image_surface_create_for_data(
-            reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(d.data())), CAIRO_FORMAT_ARGB32, d.width(),
-            d.height(), d.stride());
+            reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(d.pixels(scratch))), CAIRO_FORMAT_ARGB32,
+            d.width(), d.height(), d.width() * 4);
         cairo_set_source_surface(cr, s, 0, 0);
         cairo_pattern_set_filter(cairo_get_source(cr), filter);
         // Edge pixels repeat outward under the filter: a smoothed bitmap keeps a hard edge (the
@@ -386,6 +391,7 @@ public:
             cairo_fill(cr);
         }
         cairo_surface_destroy(s);
+        if (scratch.size() > kScratchKept) scratch = std::vector<uint32_t>();
     }
 
 private:
@@ -668,9 +674,11 @@ private:
     // Small bitmaps are looked at; large ones count as opaque only when made opaque.
     static bool opaque(const BitmapData& d) {
         if (!d.transparent()) return true;
-        long n = static_cast<long>(d.width()) * d.height();
-        if (n > 65536) return false;
-        const uint32_t* p = d.data();
+        const BitmapData::Box& box = d.box();
+        const long n = static_cast<long>(box.width) * box.height;
+        if (box.width != d.width() || box.height != d.height() || n > 65536) return false;
+        thread_local std::vector<uint32_t> scratch;
+        const uint32_t* p = d.pixels(scratch);
         for (long i = 0; i < n; ++i)
             if ((p[i] >> 24) != 0xFF) return false;
         return true;

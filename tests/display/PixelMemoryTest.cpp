@@ -25,13 +25,13 @@ bool allPixels(const BitmapData& d, uint32_t argb) {
 TEST(PixelMemory, AFreedBufferIsHandedOutAgainWithTheNewBitmapsOwnFill) {
     if (!pm::kPooled) GTEST_SKIP() << "sanitizer builds keep pixels on the heap";
     auto first = std::make_unique<BitmapData>(kSide, kSide, true, 0xFFFF0000u);
-    const uint32_t* where = first->data();
+    const uint32_t* where = first->pixelsForWriting();
     first.reset();
     const size_t held = pm::stats().held;
-    for (uint32_t fill : {0x00000000u, 0xFF00FF00u}) {
+    for (uint32_t fill : {0x80000000u, 0xFF00FF00u}) {
         SCOPED_TRACE(fill);
         BitmapData again(kSide, kSide, true, fill);
-        EXPECT_EQ(again.data(), where);
+        EXPECT_EQ(again.pixelsForWriting(), where);
         EXPECT_TRUE(allPixels(again, fill));
         EXPECT_EQ(pm::stats().held, held);
     }
@@ -48,11 +48,11 @@ TEST(PixelMemory, PreparedMemoryServesLaterBitmapsWithoutMappingMore) {
     const auto before = pm::stats();
     std::vector<std::unique_ptr<BitmapData>> rows;
     for (size_t used = 0; used + kBytes <= want; used += kBytes)
-        rows.push_back(std::make_unique<BitmapData>(kSide, kSide, true, 0));
+        rows.push_back(std::make_unique<BitmapData>(kSide, kSide, true, 0xFF000000u));
     EXPECT_EQ(rows.size(), want / kBytes);
     EXPECT_EQ(pm::stats().takenCold, before.takenCold);
     EXPECT_EQ(pm::stats().held, before.held);
-    for (const auto& row : rows) EXPECT_TRUE(allPixels(*row, 0));
+    for (const auto& row : rows) EXPECT_TRUE(allPixels(*row, 0xFF000000u));
 }
 
 TEST(PixelMemory, HugeAndSmallBuffersAreNotKept) {
