@@ -49,6 +49,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "OpenBook.h"
 #include "Vorel.h"
 #include "app/events/PageEvent.h"
 #include "bench/Books.h"
@@ -57,8 +58,6 @@
 #include "pageManager/PageAnim.h"
 #include "pageManager/PageManager.h"
 #include "pageManager/pageTypes/PageMenus.h"
-#include "platform/art/ArtFile.h"
-#include "platform/core/Runtime.h"
 #include "platform/core/String.h"
 #include "platform/core/Trace.h"
 #include "platform/display/DisplayObjectContainer.h"
@@ -80,18 +79,14 @@ double msSince(Clock::time_point t0) {
 // One ticked run of a book folder.
 struct App {
     rt::Player player;
+    std::unique_ptr<OpenBook> book;
     std::shared_ptr<rt::DisplayObjectContainer> doc;
 
-    // Throws when the art cannot be read.
-    void start(const fs::path& book) {
-        rt::Runtime::setBookDir(book);
-        std::string err;
-        auto art = rt::ArtFile::load(book / "art.xml", &err);
-        if (!art) throw std::runtime_error("art: " + err);
-        Vorel::registerArtClasses();
-        player.useArt(std::move(*art));
-        doc = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(player.startDocument());
-        if (!doc) throw std::runtime_error("the document is not a container");
+    // Throws when the art cannot be used.
+    void start(const fs::path& folder) {
+        book = std::make_unique<OpenBook>(player, folder);
+        doc = book->document();
+        if (!doc) throw std::runtime_error(book->error().value_or("no document"));
     }
 
     double timedTick() {

@@ -51,6 +51,7 @@
 #include <string>
 #include <vector>
 #include "MenuCreate.h"
+#include "OpenBook.h"
 #include "Vorel.h"
 #include "app/events/PageEvent.h"
 #include "bench/Books.h"
@@ -61,8 +62,6 @@
 #include "pageManager/PageAnim.h"
 #include "pageManager/PageManager.h"
 #include "pageManager/pageTypes/PageMenus.h"
-#include "platform/art/ArtFile.h"
-#include "platform/core/Runtime.h"
 #include "platform/core/Trace.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/Stage.h"
@@ -97,13 +96,9 @@ public:
         rt::SharedObject::setStorageFolder(store_.string());
         // The window's default device: a 1920x1080 screen, shown whole in the 1024x768 area.
         rt::DeviceProfile::use(rt::DeviceProfile::desktop());
-        rt::Runtime::setBookDir(book);
-        std::string err;
-        auto art = rt::ArtFile::load(book / "art.xml", &err);
-        if (!art) throw std::runtime_error("art: " + err);
-        Vorel::registerArtClasses();
-        player.useArt(std::move(*art));
-        doc = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(player.startDocument());
+        opened = std::make_unique<OpenBook>(player, book);
+        doc = opened->document();
+        if (!doc) throw std::runtime_error(opened->error().value_or("no document"));
         picture.ensure(kWidth, kHeight, 1);
         // As the window does while the book starts.
         desktop::WindowPicture::keepScratchMemory();
@@ -181,6 +176,7 @@ public:
     }
 
     rt::Player player;
+    std::unique_ptr<OpenBook> opened;
     std::shared_ptr<rt::DisplayObjectContainer> doc;
     desktop::WindowPicture picture;
     double lastDrawMs = 0, lastDrawCpuMs = 0, lastDrawnPx = 0;

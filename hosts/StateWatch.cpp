@@ -1,12 +1,15 @@
 #include "hosts/StateWatch.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include "app/events/AppEvents.h"
+#include "app/MainAnim.h"
 #include "app/events/PageEvent.h"
 #include "contents/Contents.h"
+#include "pageManager/PageAnim.h"
+#include "pageManager/PageManager.h"
 #include "platform/core/Runtime.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/Stage.h"
@@ -14,10 +17,6 @@
 #include "platform/player/Player.h"
 
 namespace {
-// Ticks without a redraw that count as "at rest", and the longest wait for that (in seconds of
-// frames) on a screen that never stops moving.
-constexpr int kQuietTicks = 3;
-constexpr double kMaxSettleSeconds = 3;
 // The instance name of the intro clip in the book's document.
 const rt::String kIntroName = u"intro_mc";
 
@@ -25,6 +24,21 @@ bool isAncestor(const rt::DisplayObject* ancestor, const rt::DisplayObject* o) {
     for (const rt::DisplayObject* p = o; p; p = p->parent())
         if (p == ancestor) return true;
     return false;
+}
+
+// The background stands on its home frame, the frame of its first label.
+bool backgroundHome() {
+    auto* background = app::MainAnim::ME.get();
+    if (!background) return false;
+    auto labels = background->currentLabels();
+    return !labels.empty() && background->currentFrame() == labels.front().frame;
+}
+
+// The page area has finished opening on the page it was asked for.
+bool areaOpen() {
+    auto* area = pageManager::PageAnim::ME.get();
+    return area && area->visible() && pageManager::PageAnim::opensShownPage() &&
+           area->currentFrame() == area->totalFrames();
 }
 }  // namespace
 
@@ -48,7 +62,6 @@ void StateWatch::note(const std::string& text) const {
 void StateWatch::start() {
     if (started_) return;
     started_ = true;
-    player_.stage().addEventListener(app::events::AppEvents::MAIN_ANIM_READY, this, &StateWatch::onReady);
     for (const auto& top : player_.stage().children()) {
         auto* doc = dynamic_cast<rt::DisplayObjectContainer*>(top.get());
         if (rt::DisplayObject* intro = doc ? doc->getChildByName(kIntroName) : nullptr) {
@@ -62,33 +75,30 @@ void StateWatch::start() {
     if (listener_) listener_(state_);
 }
 
-void StateWatch::onReady(rt::Event&) {
-    if (auto intro = intro_.lock(); intro && intro->stage()) return;
-    pending_ = true;
-    quietTicks_ = 0;
-    pendingTicks_ = 0;
+std::string StateWatch::current() const {
+    if (auto intro = intro_.lock(); intro && intro->stage()) return "intro";
+    rt::String id = app::events::PageEvent::currentPage();
+    if (id == contents::Contents::homeID) {
+        auto* area = pageManager::PageAnim::ME.get();
+        return backgroundHome() && area && !area->visible() ? "home" : std::string();
+    }
+    auto shown = pageManager::PageManager::myPage;
+    if (!shown || shown->id != id || !areaOpen()) return std::string();
+    std::string type = rt::toUtf8(shown->type);
+    return "page " + rt::toUtf8(id) + (type.empty() ? std::string() : " " + type);
 }
 
 void StateWatch::onTick() {
-    bool drew = renderedThisTick_;
-    renderedThisTick_ = false;
-    if (!pending_) return;
-    // The ready event comes in the middle of a tick; count whole ticks after it.
-    if (pendingTicks_++ == 0) return;
-    quietTicks_ = drew ? 0 : quietTicks_ + 1;
-    if (quietTicks_ >= kQuietTicks || pendingTicks_ >= kMaxSettleSeconds * player_.frameRate()) settle();
-}
-
-void StateWatch::settle() {
-    pending_ = false;
-    rt::String id = app::events::PageEvent::currentPage();
-    if (id == contents::Contents::homeID) {
-        state_ = "home";
-    } else {
-        auto page = contents::Contents::getPage(id);
-        std::string type = page ? rt::toUtf8(page->type) : std::string();
-        state_ = "page " + rt::toUtf8(id) + (type.empty() ? std::string() : " " + type);
+    // At the start of a tick: what the last one left, and drew.
+    if (!started_) return;
+    std::string now = current();
+    if (now.empty()) {
+        between_ = true;
+        return;
     }
+    if (!between_ && now == state_) return;
+    between_ = false;
+    state_ = now;
     ++serial_;
     report();
     if (listener_) listener_(state_);
@@ -125,17 +135,21 @@ void StateWatch::collect(rt::DisplayObject* o, std::vector<Target>& out) const {
     }
     auto* c = dynamic_cast<rt::DisplayObjectContainer*>(o);
     if (!c) return;
-    // A list that takes the release on itself picks the row under the pointer.
-    bool list = o != stage && o->hasEventListener(rt::MouseEvent::MOUSE_UP);
-    int index = 0;
-    for (const auto& child : c->children()) {
-        if (list && child->visible() && child->alpha() > 0) {
+    // A list that takes the release on itself picks the row under the pointer. Its rows are
+    // numbered as the reader sees them: top first, then right to left as the rows read.
+    if (o != stage && o->hasEventListener(rt::MouseEvent::MOUSE_UP)) {
+        std::vector<rt::Point> rows;
+        for (const auto& child : c->children()) {
+            if (!child->visible() || child->alpha() <= 0) continue;
             rt::Point at = centre(child.get(), stage);
-            if (reachable(child.get(), at)) out.push_back({"row", std::to_string(index), at});
+            if (reachable(child.get(), at)) rows.push_back(at);
         }
-        ++index;
-        collect(child.get(), out);
+        std::stable_sort(rows.begin(), rows.end(), [](const rt::Point& a, const rt::Point& b) {
+            return a.y != b.y ? a.y < b.y : a.x > b.x;
+        });
+        for (size_t i = 0; i < rows.size(); ++i) out.push_back({"row", std::to_string(i), rows[i]});
     }
+    for (const auto& child : c->children()) collect(child.get(), out);
 }
 
 std::vector<StateWatch::Target> StateWatch::targets() const {

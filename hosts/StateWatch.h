@@ -1,17 +1,19 @@
 #pragma once
-// Follows what the book shows, for the hosts: the intro, then the home screen or a page once
-// the background has reported it ready and the screen has come to rest. With VOREL_STATE_LOG=1
-// each settled state goes to stderr as one line ("state: intro", "state: home",
+// Follows what the book shows, for the hosts: the intro, then the home screen once the
+// background has arrived on its home frame and the page area has closed, or a page once the
+// page area has finished opening on it. The book's own animations are all that is waited for:
+// scenery that keeps moving (drifting clouds) does not hold a state back. With VOREL_STATE_LOG=1
+// each state goes to stderr as one line when it is reached ("state: intro", "state: home",
 // "state: page ID TYPE"), followed by the things a pointer can press there ("target: button
-// NAME X Y", "target: row INDEX X Y", in the host's view coordinates: the window's display
-// pixels, or stage units without a window), so that a driver script can wait on states instead
-// of sleeping. The headless tour reads the same states directly.
+// NAME X Y", "target: row INDEX X Y", rows numbered as shown, top first, in the host's view
+// coordinates: the window's display pixels, or stage units without a window), so that a driver
+// script can wait on states instead of sleeping. The headless tour reads the same states
+// directly.
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 #include "platform/core/Trackable.h"
-#include "platform/events/Event.h"
 #include "platform/geom/Geom.h"
 
 namespace rt {
@@ -43,8 +45,6 @@ public:
 
     // Starts following, once the document has been built.
     void start();
-    // The host says that the tick that just ran drew something.
-    void rendered() { renderedThisTick_ = true; }
     // Maps stage coordinates to the host's view for the target lines (identity without one).
     void setToView(ToView f) { toView_ = std::move(f); }
     void setListener(Listener l) { listener_ = std::move(l); }
@@ -52,32 +52,30 @@ public:
     // Tells the settled state and its targets again (after the view moved or scaled).
     void report() const;
 
-    // The last settled state and how many have settled so far.
+    // The last state reached and how many have been reached so far (the same page opened again
+    // after the area left it counts again).
     const std::string& state() const { return state_; }
     long long serial() const { return serial_; }
-    // Whether a page change is under way (ready reported, screen not yet at rest).
-    bool settling() const { return pending_; }
+    // Whether the book is between states (the area or the background on their way).
+    bool settling() const { return started_ && between_; }
 
     // What a pointer can press now: buttons with a click listener, and the rows of lists that
     // take the release themselves, each only where the pointer would really reach it.
     std::vector<Target> targets() const;
 
 private:
-    void onReady(rt::Event& e);
     void onTick();
-    void settle();
+    // The state the book stands in now, or empty between states.
+    std::string current() const;
     void collect(rt::DisplayObject* o, std::vector<Target>& out) const;
     bool reachable(rt::DisplayObject* o, const rt::Point& at) const;
 
     rt::Player& player_;
-    // The intro, while it is on the stage; the background's ready signals during it do not count.
+    // The intro, while it is on the stage.
     std::weak_ptr<rt::DisplayObject> intro_;
     bool logging_ = false;
     bool started_ = false;
-    bool pending_ = false;
-    bool renderedThisTick_ = false;
-    int quietTicks_ = 0;
-    int pendingTicks_ = 0;
+    bool between_ = false;
     int hook_ = 0;
     std::string state_;
     long long serial_ = 0;

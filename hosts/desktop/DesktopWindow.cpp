@@ -60,7 +60,7 @@ bool frameLogRequested() {
 
 DesktopWindow::DesktopWindow(rt::Player& player, StateWatch& watch, const std::filesystem::path& bookDir,
                              const rt::DeviceProfile& device)
-    : player_(player), watch_(watch), device_(device), frameLog_(frameLogRequested()) {
+    : player_(player), watch_(watch), device_(device), frameLog_(frameLogRequested()), openedMs_(nowMs()) {
     WindowPicture::keepScratchMemory();
     std::error_code ec;
     auto dir = std::filesystem::absolute(bookDir, ec);
@@ -129,12 +129,9 @@ DesktopWindow::DesktopWindow(rt::Player& player, StateWatch& watch, const std::f
         player_.stage().setNativeWindow(&nativeWindow_);
     }
     player_.stage().addEventListener(rt::Event::RESIZE, this, &DesktopWindow::onStageResize);
-    player_.setRenderCallback([this] {
-        watch_.rendered();
-        renderFrame();
-    });
+    player_.setRenderCallback([this] { renderFrame(); });
     rt::NativeApplication::nativeApplication().setExitHandler([this](int code) { requestExit(code); });
-    rt::StageWebView::setBackendFactory([this] { return std::make_shared<WebKitViewBackend>(*this); });
+    rt::StageWebView::setBackendFactory([this] { return takeWebView(); });
     watch_.setToView([this](const rt::Point& p) {
         rt::Point q = stageToWindow(p);
         return rt::Point(q.x * pixelRatio(), q.y * pixelRatio());
@@ -176,6 +173,30 @@ void DesktopWindow::requestExit(int code) {
     if (loop_) g_main_loop_quit(loop_);
 }
 
+void DesktopWindow::showError(const std::string& why) {
+    if (!overlay_ || error_) return;
+    error_ = gtk_label_new(nullptr);
+    gchar* markup = g_markup_printf_escaped(
+        "<span size=\"xx-large\" weight=\"bold\">This book cannot be opened.</span>\n\n<span size=\"large\">%s</span>",
+        why.c_str());
+    gtk_label_set_markup(GTK_LABEL(error_), markup);
+    g_free(markup);
+    gtk_label_set_line_wrap(GTK_LABEL(error_), TRUE);
+    gtk_label_set_line_wrap_mode(GTK_LABEL(error_), PANGO_WRAP_WORD_CHAR);
+    gtk_label_set_justify(GTK_LABEL(error_), GTK_JUSTIFY_CENTER);
+    // The reader may want to copy the file's name and the place.
+    gtk_label_set_selectable(GTK_LABEL(error_), TRUE);
+    GtkCssProvider* css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(css, "label { background-color: #1e2b33; color: #f3efe4; padding: 48px; }", -1,
+                                    nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(error_), GTK_STYLE_PROVIDER(css),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(css);
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), error_);
+    gtk_widget_show(error_);
+    watch_.note("error " + why);
+}
+
 void DesktopWindow::closeDown() {
     if (timeout_) {
         g_source_remove(timeout_);
@@ -194,6 +215,7 @@ void DesktopWindow::closeDown() {
         window_ = nullptr;
         area_ = nullptr;
         overlay_ = nullptr;
+        error_ = nullptr;
         gtk_widget_destroy(w);
         // Lets the destruction finish (bounded: a web view's teardown may keep posting).
         for (int i = 0; i < 100 && g_main_context_iteration(nullptr, FALSE); ++i) {
@@ -223,12 +245,26 @@ void DesktopWindow::pump() {
     ranTick_ = ran > 0;
     if (frameLog_ && ranTick_) {
         // The whole work of the frame: the tick and the drawing it asked for.
-        std::fprintf(stderr, "frame: %lld work %.2f ms draw %.2f ms%s\n", player_.frameCount(), nowMs() - t0, drawMs_,
-                     drawnWhat_.c_str());
+        std::fprintf(stderr, "frame: %lld work %.2f ms draw %.2f ms%s at %.1f ms\n", player_.frameCount(), nowMs() - t0,
+                     drawMs_, drawnWhat_.c_str(), t0 - openedMs_);
     }
     drawMs_ = 0;
     drawnWhat_.clear();
     if (player_.exitCode()) requestExit(*player_.exitCode());
+    // The web engine takes most of a second to start, all of it on this thread: it starts once
+    // the first picture is on the screen, while the intro's first frames stand still, and not
+    // when the reader opens the first text page.
+    if (exposed_ && !spareMade_ && !error_ && !exitCode_) {
+        spareMade_ = true;
+        spareWebView_ = std::make_shared<WebKitViewBackend>(*this);
+        spareWebView_->prepare();
+    }
+}
+
+std::shared_ptr<WebKitViewBackend> DesktopWindow::takeWebView() {
+    spareMade_ = true;
+    if (spareWebView_) return std::move(spareWebView_);
+    return std::make_shared<WebKitViewBackend>(*this);
 }
 
 void DesktopWindow::schedule() {
@@ -312,6 +348,7 @@ void DesktopWindow::renderFrame() {
 gboolean DesktopWindow::onDraw(GtkWidget*, cairo_t* cr, gpointer self) {
     auto* w = static_cast<DesktopWindow*>(self);
     if (!w->ensurePicture()) return TRUE;
+    w->exposed_ = true;
     if (w->picture_.needsFull()) w->picture_.update(w->player_.stage(), w->mapping());
     double t0 = nowMs();
     cairo_save(cr);
@@ -360,6 +397,11 @@ void DesktopWindow::removeWebView(WebKitViewBackend* view) {
 
 gboolean DesktopWindow::onChildPosition(GtkOverlay*, GtkWidget* child, GdkRectangle* out, gpointer self) {
     auto* w = static_cast<DesktopWindow*>(self);
+    if (child == w->error_ && w->area_) {
+        // The whole area: left to itself, a wrapping label asks for the height of its narrowest form.
+        gtk_widget_get_allocation(w->area_, out);
+        return TRUE;
+    }
     for (WebKitViewBackend* v : w->webViews_)
         if (v->widget() == child) return v->placement(*out) ? TRUE : FALSE;
     return FALSE;
@@ -379,6 +421,9 @@ gboolean DesktopWindow::onButton(GtkWidget*, GdkEventButton* e, gpointer self) {
     if (gdk_event_get_pointer_emulated(reinterpret_cast<GdkEvent*>(e))) return TRUE;
     if (w->exitCode_) return TRUE;
     rt::Point s = w->mapping().toStage(rt::Point(e->x, e->y));
+    if (w->frameLog_ && (e->type == GDK_BUTTON_PRESS || e->type == GDK_BUTTON_RELEASE))
+        std::fprintf(stderr, "input: %s at %.1f ms\n", e->type == GDK_BUTTON_PRESS ? "press" : "release",
+                     nowMs() - w->openedMs_);
     if (e->type == GDK_BUTTON_PRESS) {
         if (!w->inScreen(e->x, e->y)) return TRUE;
         w->pressed_ = true;
@@ -576,6 +621,7 @@ void DesktopWindow::onDestroyed(GtkWidget*, gpointer self) {
     w->window_ = nullptr;
     w->area_ = nullptr;
     w->overlay_ = nullptr;
+    w->error_ = nullptr;
     w->requestExit(0);
 }
 

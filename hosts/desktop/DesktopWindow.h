@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +44,8 @@ public:
     int run();
     // Ends the main loop with `code`; the first request wins.
     void requestExit(int code);
+    // Covers the stage with a message that the book cannot be shown and why.
+    void showError(const std::string& why);
 
     ViewMapping mapping() const;
     // A stage point, or a point of the drawing area, in the toplevel window's logical pixels.
@@ -59,6 +62,9 @@ public:
     double webZoom() const;
     void addWebView(WebKitViewBackend* view);
     void removeWebView(WebKitViewBackend* view);
+    // The web view the content's next StageWebView draws through: the one prepared while the
+    // intro plays, or a new one.
+    std::shared_ptr<WebKitViewBackend> takeWebView();
 
 private:
     void pump();
@@ -118,14 +124,20 @@ private:
     bool active_ = true;
     std::optional<int> exitCode_;
     std::vector<WebKitViewBackend*> webViews_;
+    std::shared_ptr<WebKitViewBackend> spareWebView_;
+    bool exposed_ = false;
+    bool spareMade_ = false;
+    GtkWidget* error_ = nullptr;
 
     // Test drivers: SIGUSR2 writes what the window shows to VOREL_SCREENSHOT_DIR/shot-N.png.
     std::string screenshotDir_;
     int screenshots_ = 0;
     guint signalSource_ = 0;
 
-    // Frame timings for VOREL_FRAME_LOG: the tick work and the drawing of the frame.
+    // Frame timings for VOREL_FRAME_LOG: the tick work and the drawing of the frame, and when
+    // each frame and each pointer press and release came, in ms since the window was made.
     bool frameLog_ = false;
+    double openedMs_ = 0;
     double drawMs_ = 0;
     std::string drawnWhat_;
 };

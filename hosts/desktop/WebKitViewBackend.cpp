@@ -198,9 +198,12 @@ void WebKitViewBackend::loadString(const rt::String& text, const rt::String& mim
     relayout();
 }
 
+void WebKitViewBackend::prepare() { loadString(rt::String(), u"text/html"); }
+
 void WebKitViewBackend::onLoadChanged(void*, int event, void* self) {
     auto* b = static_cast<WebKitViewBackend*>(self);
-    if (event != WEBKIT_LOAD_FINISHED || !b->window_) return;
+    // Only the content's documents are told (the prepared empty page comes before any stage).
+    if (event != WEBKIT_LOAD_FINISHED || !b->window_ || b->stage_.expired()) return;
     StateWatch& watch = b->window_->watch();
     watch.note("webview loaded");
     // Drivers that wait on states also want to know when the page is on the screen; the question

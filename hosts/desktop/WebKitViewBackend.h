@@ -1,8 +1,8 @@
 #pragma once
 // A StageWebView drawn by a real WebKitGTK view that floats over the window's drawing area,
 // on the stage rectangle of the view port as the window shows the stage. The WebKit view is
-// made at the first document (its processes start only when a text page needs them), hidden
-// while the view port is null or the view is detached, and dropped when the window closes;
+// made at the first document or when the window prepares it, hidden while the view port is
+// null or the view is detached, and dropped when the window closes;
 // a backend that outlives its window (the content keeps its view for the whole run) then
 // does nothing.
 #include <gtk/gtk.h>
@@ -28,6 +28,10 @@ public:
     void attach(rt::Stage* stage) override;
     void setViewPort(const std::optional<rt::Rectangle>& viewPort) override;
     void loadString(const rt::String& text, const rt::String& mimeType) override;
+
+    // Starts the web engine ahead of the first text page, which would otherwise wait for it:
+    // the view is made and an empty page loaded into it, out of sight.
+    void prepare();
 
     // The window calls these: after the stage moved or scaled in it, and when it closes.
     void relayout();

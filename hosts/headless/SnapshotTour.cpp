@@ -20,6 +20,9 @@ constexpr double kHomeWithinMs = 180000;
 constexpr double kPageWithinMs = 30000;
 // How deep the walk follows menu rows looking for a text page.
 constexpr int kMaxMenuDepth = 5;
+// A page is reported as soon as its area has opened; its titles fade in and its rows ease into
+// place within this long after, and the pictures show the page as it then stands.
+constexpr double kEntranceMs = 3000;
 
 std::string pageType(const std::string& id) {
     auto page = contents::Contents::getPage(rt::fromUtf8(id));
@@ -62,7 +65,9 @@ bool SnapshotTour::waitFor(const std::function<bool()>& done, double maxMs) {
 }
 
 bool SnapshotTour::waitForNewState(long long after, double maxMs) {
-    return waitFor([&] { return watch_.serial() > after && !watch_.settling(); }, maxMs);
+    if (!waitFor([&] { return watch_.serial() > after && !watch_.settling(); }, maxMs)) return false;
+    player_.tick(static_cast<int>(std::lround(kEntranceMs * player_.frameRate() / 1000)));
+    return !player_.exitCode();
 }
 
 const rt::RecordingWebViewBackend* SnapshotTour::showingWebView() const {
@@ -88,6 +93,10 @@ bool SnapshotTour::run(std::string& why) {
     }
     // A second into the intro.
     player_.tick(static_cast<int>(std::lround(player_.frameRate())));
+    if (player_.exitCode()) {
+        why = "the program ended during the intro";
+        return false;
+    }
     if (!snap("1-intro", why)) return false;
 
     if (!waitFor([&] { return watch_.state() == "home"; }, kHomeWithinMs)) {

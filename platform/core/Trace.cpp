@@ -7,6 +7,7 @@ namespace rt {
 
 namespace {
 TraceCapture* g_capture = nullptr;
+FileWatch* g_watches = nullptr;
 bool g_echo = true;
 std::mutex g_mutex;
 }  // namespace
@@ -35,6 +36,36 @@ void warn(std::string_view line) {
     std::fputs("vorel: ", stderr);
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fputc('\n', stderr);
+}
+
+void warn(std::string_view line, const std::string& file) {
+    {
+        std::lock_guard lock(g_mutex);
+        for (FileWatch* w = g_watches; w; w = w->previous_)
+            if (w->file_ == file && !w->first_) w->first_ = std::string(line);
+    }
+    warn(line);
+}
+
+FileWatch::FileWatch(std::string file) : file_(std::move(file)) {
+    std::lock_guard lock(g_mutex);
+    previous_ = g_watches;
+    g_watches = this;
+}
+
+FileWatch::~FileWatch() {
+    std::lock_guard lock(g_mutex);
+    for (FileWatch** at = &g_watches; *at; at = &(*at)->previous_) {
+        if (*at == this) {
+            *at = previous_;
+            break;
+        }
+    }
+}
+
+std::optional<std::string> FileWatch::first() const {
+    std::lock_guard lock(g_mutex);
+    return first_;
 }
 
 TraceCapture::TraceCapture(bool echo) : echo_(echo) {

@@ -2,6 +2,7 @@
 // Two outputs: the debug trace (the system's own log lines, exactly as built by the caller)
 // and runtime diagnostics (one clear line naming a file and the reason). Both go to stderr;
 // tests capture them.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,26 @@ void trace(const String& line);
 void trace(std::string_view utf8Line);
 // A runtime diagnostic, prefixed "vorel: ".
 void warn(std::string_view utf8Line);
+// A diagnostic about one file (the line names it); whoever watches that file hears the line too.
+void warn(std::string_view utf8Line, const std::string& file);
+
+// Hears the diagnostics about one file while it exists. The hosts watch the book's own files,
+// whose faults keep the book from being shown, to tell the reader.
+class FileWatch {
+public:
+    explicit FileWatch(std::string file);
+    ~FileWatch();
+    FileWatch(const FileWatch&) = delete;
+    FileWatch& operator=(const FileWatch&) = delete;
+    // The first diagnostic about the file since the watch began.
+    std::optional<std::string> first() const;
+
+private:
+    friend void warn(std::string_view, const std::string&);
+    std::string file_;
+    std::optional<std::string> first_;
+    FileWatch* previous_;
+};
 
 // While one exists, lines are recorded (and not echoed unless echo is set).
 class TraceCapture {

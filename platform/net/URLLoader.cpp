@@ -148,7 +148,8 @@ void URLLoader::load(const URLRequest& request) {
             Runtime::queue().post([result, keep = std::move(keep), token = std::move(token), self, generation]() {
                 const bool alive = keep || !token.expired();
                 const bool current = alive && self->generation_ == generation;
-                if (!result->ok && (current || !alive)) warn("cannot load \"" + result->path + "\": " + result->reason);
+                if (!result->ok && (current || !alive))
+                    warn("cannot load \"" + result->path + "\": " + result->reason, result->path);
                 if (!current) return;
                 self->finish(*result);
             });

@@ -34,8 +34,10 @@ void PageAnim::setUp(std::shared_ptr<contents::LinkData> linkedPage) {
     }
 }
 
+bool PageAnim::opensShownPage() { return samePage(currentPage, PageManager::myPage); }
+
 void PageAnim::anim(rt::Event&) {
-    if (samePage(currentPage, PageManager::myPage)) {
+    if (opensShownPage()) {
         setVisible(true);
         nextFrame();
         return;

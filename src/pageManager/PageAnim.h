@@ -21,6 +21,10 @@ public:
     // Records the request; the area acts on it at its next step.
     void setUp(std::shared_ptr<contents::LinkData> linkedPage = nullptr);
 
+    // Whether the area is open or opening: the requested page is the one it shows. Closing and
+    // switching are not.
+    static bool opensShownPage();
+
     rt::MovieClip* title_mc = nullptr;
 
     inline static std::shared_ptr<PageAnim> ME;

@@ -4,23 +4,18 @@
 #include <filesystem>
 #include <functional>
 #include <thread>
+#include "OpenBook.h"
 #include "Vorel.h"
 #include "contents/Contents.h"
-#include "platform/art/ArtFile.h"
 #include "platform/core/Runtime.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/player/Player.h"
 
 class BookRun {
 public:
-    explicit BookRun(const std::filesystem::path& book = std::filesystem::path(VOREL_SOURCE_DIR) / "assets") {
-        rt::Runtime::setBookDir(book);
-        std::string err;
-        auto art = rt::ArtFile::load(book / "art.xml", &err);
-        if (!art) throw std::runtime_error("art: " + err);
-        Vorel::registerArtClasses();
-        player.useArt(std::move(*art));
-        doc = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(player.startDocument());
+    explicit BookRun(const std::filesystem::path& book = std::filesystem::path(VOREL_SOURCE_DIR) / "assets")
+        : opened(player, book), doc(opened.document()) {
+        if (!doc) throw std::runtime_error(opened.error().value_or("no document"));
     }
 
     // Ticks until the condition holds; loads finish on worker threads, so real time is given
@@ -54,6 +49,7 @@ public:
     }
 
     rt::Player player;
+    OpenBook opened;
     std::shared_ptr<rt::DisplayObjectContainer> doc;
     std::function<bool()> pendingWork;
 };

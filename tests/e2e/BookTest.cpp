@@ -7,6 +7,7 @@
 #include "pageManager/pageTypes/PageMenus.h"
 #include "pageManager/pageTypes/TextPage.h"
 #include "platform/core/Trace.h"
+#include "platform/system/RecordingWebViewBackend.h"
 #include "platform/system/StageWebView.h"
 #include "soundPlayer/SoundPlayer.h"
 #include "systemMenu/SystemMenu.h"
@@ -19,6 +20,14 @@ bool onPage(const char* id) {
     auto shown = pageManager::PageManager::myPage;
     return shown && shown->id == rt::u(id) && pageManager::PageAnim::ME &&
            pageManager::PageAnim::ME->currentFrame() == pageManager::PageAnim::ME->totalFrames();
+}
+
+bool atHome() { return PageEvent::currentPage() == u"homePage" && !pageManager::PageAnim::ME->visible(); }
+
+// The text pages' shared web view, as the headless run records it.
+const rt::RecordingWebViewBackend& webView() {
+    auto& view = rt::checked(pageManager::pageTypes::TextPage::webView(), "web view");
+    return dynamic_cast<const rt::RecordingWebViewBackend&>(*view->backend());
 }
 
 }  // namespace
@@ -77,10 +86,16 @@ TEST(Book, MainMenuThenARowThenBackStepByStep) {
     // The main menu's link has level 0, so the history is [main menu, text page]. Back returns
     // to the menu; the home button closes the page area.
     ASSERT_EQ(PageEvent::history->size(), 2u);
+    EXPECT_TRUE(webView().showing());
     auto* back = book.find(u"backButtonDispatcher");
     ASSERT_TRUE(back);
     book.tapOn(back);
+    // The web view goes as the area starts to switch, not when the menu replaces the text page.
+    book.player.tick();
+    EXPECT_FALSE(webView().showing());
+    EXPECT_TRUE(dynamic_cast<pageManager::pageTypes::TextPage*>(pageManager::PageManager::ME->currentBody()));
     ASSERT_TRUE(book.tickUntil([] { return onPage("MainMenu"); }, 200));
+    EXPECT_FALSE(webView().showing());
     EXPECT_EQ(PageEvent::history->size(), 1u);
     auto* home = book.find(u"homePage");
     ASSERT_TRUE(home);
@@ -123,4 +138,61 @@ TEST(Book, RequestsDuringTheIntroFollowTheirLevel) {
     book.doc->dispatchEvent(PageEvent(PageEvent::PAGE_CHANGED, link("winter", 0)));
     ASSERT_TRUE(book.tickUntil([] { return Vorel::appIsReady; }));
     ASSERT_TRUE(book.tickUntil([] { return onPage("winter"); }, 200));
+}
+
+TEST(Book, HomeFromATextPageHidesTheWebViewAndTheMainButtonStillOpensTheMenu) {
+    BookRun book;
+    ASSERT_TRUE(book.tickUntil([] { return Vorel::appIsReady; }));
+    book.player.tick(30);
+    book.tapOn(book.find(u"aboutBook"));
+    ASSERT_TRUE(book.tickUntil([] { return onPage("aboutBook"); }, 200));
+    ASSERT_TRUE(webView().showing());
+
+    auto* home = book.find(u"homePage");
+    ASSERT_TRUE(home);
+    book.tapOn(home);
+    book.player.tick();  // the area starts closing
+    EXPECT_FALSE(webView().showing());
+    ASSERT_TRUE(book.tickUntil(atHome, 200));
+    EXPECT_FALSE(webView().showing());
+    book.player.tick(30);
+    EXPECT_FALSE(webView().showing());  // the closed area's body stays, and the view stays hidden
+
+    book.tapOn(book.find(u"MainMenu"));
+    ASSERT_TRUE(book.tickUntil([] { return onPage("MainMenu"); }, 200));
+    EXPECT_FALSE(webView().showing());
+}
+
+TEST(Book, ATextPageClosedAndOpenedAgainShowsTheSameDocumentInTheSamePlace) {
+    BookRun book;
+    ASSERT_TRUE(book.tickUntil([] { return Vorel::appIsReady; }));
+    book.player.tick(30);
+    // The system bar's button: the home screen's may be under the closing page area.
+    auto* about = book.find(u"aboutBook", systemMenu::SystemMenu::ME.get());
+    ASSERT_TRUE(about);
+    book.tapOn(about);
+    ASSERT_TRUE(book.tickUntil([] { return onPage("aboutBook"); }, 200));
+    auto* body = pageManager::PageManager::ME->currentBody();
+    const size_t loads = webView().loadCount();
+    const rt::Rectangle place = *webView().viewPort();
+
+    // Home, then the same page again while the area is still closing: it turns back without a swap.
+    book.tapOn(book.find(u"homePage"));
+    book.player.tick(3);
+    ASSERT_FALSE(webView().showing());
+    ASSERT_TRUE(pageManager::PageAnim::ME->visible());
+    book.tapOn(about);
+    ASSERT_TRUE(book.tickUntil([] { return onPage("aboutBook"); }, 200));
+    EXPECT_TRUE(webView().showing());
+
+    // And once it has closed completely.
+    book.tapOn(book.find(u"homePage"));
+    ASSERT_TRUE(book.tickUntil(atHome, 200));
+    book.tapOn(about);
+    ASSERT_TRUE(book.tickUntil([] { return webView().showing(); }, 200));
+    EXPECT_FALSE(onPage("aboutBook"));  // shown as the area opens, not only once it is open
+    ASSERT_TRUE(book.tickUntil([] { return onPage("aboutBook"); }, 200));
+    EXPECT_EQ(pageManager::PageManager::ME->currentBody(), body);
+    EXPECT_EQ(webView().loadCount(), loads);
+    EXPECT_EQ(*webView().viewPort(), place);
 }

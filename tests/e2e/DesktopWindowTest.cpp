@@ -1,8 +1,9 @@
 // The real window under Xvfb, driven by tests/e2e/desktop_xvfb.sh: home screen, main menu, a
-// text page in the web view, the back key, closing. This test runs the script and then checks
-// what it left: the web view's reported place against the window's stage mapping, and the
-// window's own pixels where the web view stands. Skipped where Xvfb, xdotool or the window
-// build are missing.
+// text page in the web view, home from the text page and the main menu again, the back key,
+// closing; and a broken book. This test runs the script and then checks what it left: the web
+// view's reported place against the window's stage mapping, the window's own pixels where the
+// web view stands (and no longer stands once the reader is home), and the broken book's message.
+// Skipped where Xvfb, xdotool or the window build are missing.
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -98,18 +99,41 @@ std::string windowMissing(const fs::path& vorel) {
     return "";
 }
 
-TEST(DesktopWindow, ReaderOpensATextPageInTheWebViewAndClosesTheWindow) {
-    fs::path vorel = vorelBinary();
-    fs::path src = sourceDir();
-    fs::path script = src / "tests/e2e/desktop_xvfb.sh";
-    if (std::string why = windowMissing(vorel); !why.empty()) GTEST_SKIP() << why;
-
-    fs::path out = fs::temp_directory_path() / ("vorel-desktop-" + std::to_string(::getpid()));
+// Runs the window script over `book` into `out`; its exit code (77: it cannot run here).
+int runWindow(const fs::path& book, const fs::path& out, const std::string& mode = std::string()) {
+    fs::path script = sourceDir() / "tests/e2e/desktop_xvfb.sh";
     fs::remove_all(out);
-    std::string cmd = "timeout 300 '" + script.string() + "' '" + vorel.string() + "' '" + (src / "assets").string() +
-                      "' '" + out.string() + "' >'" + (out.string() + ".out") + "' 2>&1";
+    std::string cmd = "timeout 300 '" + script.string() + "' '" + vorelBinary().string() + "' '" + book.string() +
+                      "' '" + out.string() + "' " + mode + " >'" + (out.string() + ".out") + "' 2>&1";
     int status = std::system(cmd.c_str());
-    int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Of the pixels inside a rectangle: how many are light (a page) and how many dark (text).
+struct Inked {
+    long n = 0, light = 0, dark = 0;
+};
+
+Inked inked(const Picture& p, int x0, int y0, int x1, int y1) {
+    Inked out;
+    for (int py = y0; py < y1; ++py) {
+        for (int px = x0; px < x1; ++px) {
+            int r, g, b;
+            p.rgb(px, py, r, g, b);
+            double luma = 0.299 * r + 0.587 * g + 0.114 * b;
+            if (luma > 220) ++out.light;
+            if (luma < 110) ++out.dark;
+            ++out.n;
+        }
+    }
+    return out;
+}
+
+TEST(DesktopWindow, ReaderOpensATextPageInTheWebViewGoesHomeAndClosesTheWindow) {
+    if (std::string why = windowMissing(vorelBinary()); !why.empty()) GTEST_SKIP() << why;
+    fs::path src = sourceDir();
+    fs::path out = fs::temp_directory_path() / ("vorel-desktop-" + std::to_string(::getpid()));
+    int code = runWindow(src / "assets", out);
     if (code == 77) GTEST_SKIP() << readFile(out.string() + ".out");
     ASSERT_EQ(code, 0) << "the window run failed:\n" << readFile(out.string() + ".out");
 
@@ -136,33 +160,66 @@ TEST(DesktopWindow, ReaderOpensATextPageInTheWebViewAndClosesTheWindow) {
     EXPECT_NEAR(h, expected.height, 1.5);
 
     // In the window's pixels, the web view's area changed from the menu page to the text page,
-    // and shows dark text on a light page.
-    Picture menu(out / "menu.png"), text(out / "text.png");
-    ASSERT_TRUE(menu.s && text.s) << "the screenshots are missing";
+    // and shows dark text on a light page; back home, the text page is gone from there.
+    Picture menu(out / "menu.png"), text(out / "text.png"), home(out / "home.png");
+    ASSERT_TRUE(menu.s && text.s && home.s) << "the screenshots are missing";
     ASSERT_EQ(menu.width(), text.width());
     ASSERT_EQ(menu.height(), text.height());
+    ASSERT_EQ(home.width(), text.width());
+    ASSERT_EQ(home.height(), text.height());
     int x0 = std::max(0, x), y0 = std::max(0, y);
     int x1 = std::min(text.width(), x + w), y1 = std::min(text.height(), y + h);
     ASSERT_GT(x1 - x0, 20);
     ASSERT_GT(y1 - y0, 20);
-    long n = 0, light = 0, dark = 0;
-    double diff = 0;
-    for (int py = y0; py < y1; ++py) {
-        for (int px = x0; px < x1; ++px) {
-            int r, g, b, r2, g2, b2;
-            text.rgb(px, py, r, g, b);
-            menu.rgb(px, py, r2, g2, b2);
-            double luma = 0.299 * r + 0.587 * g + 0.114 * b;
-            if (luma > 220) ++light;
-            if (luma < 110) ++dark;
-            diff += std::abs(r - r2) + std::abs(g - g2) + std::abs(b - b2);
-            ++n;
+    auto differ = [&](const Picture& a, const Picture& b) {
+        double diff = 0;
+        for (int py = y0; py < y1; ++py) {
+            for (int px = x0; px < x1; ++px) {
+                int r, g, bl, r2, g2, b2;
+                a.rgb(px, py, r, g, bl);
+                b.rgb(px, py, r2, g2, b2);
+                diff += std::abs(r - r2) + std::abs(g - g2) + std::abs(bl - b2);
+            }
         }
-    }
-    EXPECT_GT(diff / n, 6.0) << "the web view's area looks as it did on the menu page";
-    EXPECT_GT(light, n * 4 / 10) << "the page background is not there";
-    EXPECT_GT(dark, n / 200) << "no text in the web view";
-    EXPECT_LT(dark, n / 2) << "the web view's area is mostly dark";
+        return diff / (double(x1 - x0) * (y1 - y0));
+    };
+    Inked page = inked(text, x0, y0, x1, y1);
+    EXPECT_GT(differ(text, menu), 6.0) << "the web view's area looks as it did on the menu page";
+    EXPECT_GT(page.light, page.n * 4 / 10) << "the page background is not there";
+    EXPECT_GT(page.dark, page.n / 200) << "no text in the web view";
+    EXPECT_LT(page.dark, page.n / 2) << "the web view's area is mostly dark";
+    Inked homeArea = inked(home, x0, y0, x1, y1);
+    EXPECT_GT(differ(home, text), 6.0) << "the text page still shows on the home screen";
+    EXPECT_LT(homeArea.light, page.light / 2) << "the home screen shows a page where the web view stood";
+    fs::remove_all(out);
+    fs::remove(out.string() + ".out");
+}
+
+TEST(DesktopWindow, ABrokenBookIsExplainedInTheWindow) {
+    if (std::string why = windowMissing(vorelBinary()); !why.empty()) GTEST_SKIP() << why;
+    fs::path book = fs::temp_directory_path() / ("vorel-desktop-broken-" + std::to_string(::getpid()));
+    fs::remove_all(book);
+    fs::create_directories(book / "Data");
+    fs::copy_file(sourceDir() / "assets/art.xml", book / "art.xml");
+    fs::create_directory_symlink(sourceDir() / "assets/media", book / "media");
+    std::ofstream(book / "Data/data.xml") << "<book>\n  <page id=\"homePage\">\n</book>\n";
+    fs::path out = book.string() + "-out";
+    int code = runWindow(book, out, "--broken");
+    if (code == 77) GTEST_SKIP() << readFile(out.string() + ".out");
+    ASSERT_EQ(code, 0) << "the window run failed:\n" << readFile(out.string() + ".out");
+
+    std::string said = lineAfter(readFile(out / "vorel.log"), "state: error ");
+    EXPECT_NE(said.find((book / "Data/data.xml").string()), std::string::npos) << said;
+    EXPECT_NE(said.find("line 3, column 3"), std::string::npos) << said;
+
+    // Light text on the dark ground the message stands on, in the middle of the window.
+    Picture shot(out / "error.png");
+    ASSERT_TRUE(shot.s) << "the screenshot is missing";
+    int w = shot.width(), h = shot.height();
+    Inked middle = inked(shot, w / 8, h * 3 / 8, w * 7 / 8, h * 5 / 8);
+    EXPECT_GT(middle.dark, middle.n * 8 / 10) << "the message's dark ground is not there";
+    EXPECT_GT(middle.light, middle.n / 500) << "no text on it";
+    fs::remove_all(book);
     fs::remove_all(out);
     fs::remove(out.string() + ".out");
 }

@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
 # The book in the real window on a virtual X display, driven the way a reader drives it: wait for
 # the home screen, click the main-menu button, click the first row, see the text page's web view,
-# press the back key, close the window, and expect exit status 0. Clicks and keys are X events
-# (xdotool), so they come through the window's own input path.
+# go home with the home button (the web view goes with the page), open the main menu again, open
+# the text page again and leave it with the back button, press the back key, close the window,
+# and expect exit status 0.
+# Clicks and keys are X events (xdotool), so they come through the window's own input path.
 #
-#   desktop_xvfb.sh VOREL BOOK_DIR OUT_DIR [--measure]
+#   desktop_xvfb.sh VOREL BOOK_DIR OUT_DIR [--measure | --broken]
 #
 # The program tells its states on stderr (VOREL_STATE_LOG=1); every step waits for a state line,
 # never for a fixed time, and every wait has an upper bound. OUT_DIR receives the log, the
-# screenshots of the menu page (menu.png) and of the text page (text.png) as the window shows
-# them (the program writes one on SIGUSR2), and steps.txt, the state lines each step waited for.
-# With --measure it also reports the CPU use on the home screen and on the opened menu page over
-# 10 seconds each, and the frame times while the page area opens and while a finger drags the
-# menu's rows, at 1024x768.
+# screenshots of the menu page (menu.png), of the text page (text.png) and of the home screen
+# after it (home.png) as the window shows them (the program writes one on SIGUSR2), and
+# steps.txt, the state lines each step waited for. With --measure it also reports the CPU use on
+# the home screen and on the opened menu page over 10 seconds each, the frame times while the
+# page area opens and while a finger drags the menu's rows, at 1024x768, and the time from each
+# click to the state it led to, from the frame log. With --broken the book is expected not to
+# open: the window shows why (error.png), and closing it ends the program with status 1.
 set -u
 
 if [ -z "${VOREL_XVFB_INNER:-}" ]; then
@@ -34,7 +38,7 @@ mkdir -p "$OUT"
 LOG=$OUT/vorel.log
 STEPS=$OUT/steps.txt
 : >"$STEPS"
-rm -f "$OUT"/shot-*.png "$OUT"/menu.png "$OUT"/text.png
+rm -f "$OUT"/shot-*.png "$OUT"/menu.png "$OUT"/text.png "$OUT"/home.png "$OUT"/error.png
 
 export VOREL_STATE_LOG=1 VOREL_SCREENSHOT_DIR=$OUT
 # In a sanitizer build, GTK's and WebKit's allocations for the life of the process would be
@@ -96,9 +100,39 @@ screenshot() {
     mv "${line#state: screenshot }" "$OUT/$1"
 }
 
+close_window() {
+    # Without a window manager nobody sends the close request, so the window's own shortcut asks
+    # for it (the same request a close button makes).
+    local from
+    from=$(mark)
+    xdotool windowfocus --sync "$WID" key ctrl+q
+    wait_for "^state: exit $1" 20 "$from" >/dev/null
+    for _ in $(seq 1 200); do
+        kill -0 "$PID" 2>/dev/null || break
+        sleep 0.05
+    done
+    kill -0 "$PID" 2>/dev/null && fail "the program did not end after its window closed"
+    wait "$PID"
+    local status=$?
+    [ "$status" -eq "$2" ] || fail "exit status $status, expected $2"
+}
+
+find_window() {
+    WID=$(timeout 20 xdotool search --sync --onlyvisible --name '^Vorel' | head -n 1)
+    [ -n "$WID" ] || fail "no window named Vorel"
+}
+
+if [ "$MEASURE" = --broken ]; then
+    wait_for '^state: error ' 60 0 >/dev/null
+    find_window
+    screenshot error.png
+    close_window 0 1
+    echo "desktop_xvfb: passed"
+    exit 0
+fi
+
 wait_for '^state: home' 120 0 >/dev/null
-WID=$(timeout 20 xdotool search --sync --onlyvisible --name '^Vorel' | head -n 1)
-[ -n "$WID" ] || fail "no window named Vorel"
+find_window
 HOME_AT=$(grep -n -m1 '^state: home' "$LOG" | cut -d: -f1)
 
 if [ "$MEASURE" = --measure ]; then
@@ -115,12 +149,38 @@ if [ "$MEASURE" = --measure ]; then
     HOME_AT=$(line_of '^state: home' "$FROM")
 fi
 
-# The main-menu button of the home screen.
-read -r X Y < <(targets_after "$((HOME_AT - 1))" | awk '$2 == "button" && $3 == "MainMenu" { print $4, $5; exit }')
-[ -n "${X:-}" ] || fail "the home screen shows no MainMenu button"
-FROM=$(mark)
-click_at "$X" "$Y"
-wait_for '^state: page MainMenu' 30 "$FROM" >/dev/null
+# A button of the state told at or after line FROM.
+button_of() { targets_after "$1" | awk -v name="$2" '$2 == "button" && $3 == name { print $4, $5; exit }'; }
+
+# Opens the main menu from the home screen told after line FROM; PAGE_AT is where its state starts.
+open_main_menu() {
+    read -r X Y < <(button_of "$1" MainMenu)
+    [ -n "${X:-}" ] || fail "the home screen shows no MainMenu button"
+    FROM=$(mark)
+    click_at "$X" "$Y"
+    wait_for '^state: page MainMenu' 30 "$FROM" >/dev/null
+    PAGE_AT=$FROM
+}
+
+# Down the first row (row 0, the top one on the screen) until a text page opens.
+open_text_page() {
+    local depth
+    for depth in 1 2 3 4; do
+        read -r X Y < <(targets_after "$PAGE_AT" | topmost_row)
+        [ -n "${X:-}" ] || fail "the menu page shows no row"
+        read -r X0 Y0 < <(targets_after "$PAGE_AT" | awk '$2 == "row" && $3 == "0" { print $4, $5; exit }')
+        [ "$X $Y" = "${X0:-} ${Y0:-}" ] || fail "row 0 ($X0 $Y0) is not the top row on the screen ($X $Y)"
+        FROM=$(mark)
+        click_at "$X" "$Y"
+        STATE=$(wait_for '^state: page ' 30 "$FROM") || exit 1
+        PAGE_AT=$FROM
+        case $STATE in *textPage) break ;; *menu) continue ;; *) fail "a row led to '$STATE'" ;; esac
+    done
+    case $STATE in *textPage) ;; *) fail "no text page within four menus" ;; esac
+    wait_for '^state: webview shown' 30 "$FROM" >/dev/null
+}
+
+open_main_menu "$((HOME_AT - 1))"
 if [ "$MEASURE" = --measure ]; then
     echo "frames while the page area opens (1024x768):"
     tail -n +"$((FROM + 1))" "$LOG" | awk '/^state: page/ { exit } /^frame:/ { n++; w += $4; if ($4 > m) m = $4 } END { printf "  %d frames, work per frame: mean %.2f ms, max %.2f ms\n", n, w / n, m }'
@@ -146,38 +206,42 @@ if [ "$MEASURE" = --measure ]; then
 fi
 screenshot menu.png
 
-# Down the topmost row until a text page opens.
-PAGE_AT=$FROM
-for depth in 1 2 3 4; do
-    read -r X Y < <(targets_after "$PAGE_AT" | topmost_row)
-    [ -n "${X:-}" ] || fail "the menu page shows no row"
-    FROM=$(mark)
-    click_at "$X" "$Y"
-    STATE=$(wait_for '^state: page ' 30 "$FROM") || exit 1
-    PAGE_AT=$FROM
-    case $STATE in *textPage) break ;; *menu) continue ;; *) fail "a row led to '$STATE'" ;; esac
-done
-case $STATE in *textPage) ;; *) fail "no text page within four menus" ;; esac
-wait_for '^state: webview shown' 30 "$FROM" >/dev/null
+open_text_page
 wait_for '^state: webview painted' 60 "$FROM" >/dev/null
 screenshot text.png
+
+# Home from the text page: the web view goes as the page area closes, and the home screen's own
+# main button opens the menu again.
+read -r X Y < <(button_of "$PAGE_AT" homePage)
+[ -n "${X:-}" ] || fail "the text page shows no home button"
+FROM=$(mark)
+click_at "$X" "$Y"
+wait_for '^state: webview hidden' 10 "$FROM" >/dev/null
+wait_for '^state: home' 30 "$FROM" >/dev/null
+HOME_AT=$FROM
+screenshot home.png
+open_main_menu "$HOME_AT"
+
+# The text page again, left with the back button: the web view goes, the menu comes back.
+open_text_page
+read -r X Y < <(button_of "$PAGE_AT" backButtonDispatcher)
+[ -n "${X:-}" ] || fail "the text page shows no back button"
+FROM=$(mark)
+click_at "$X" "$Y"
+wait_for '^state: webview hidden' 10 "$FROM" >/dev/null
+wait_for '^state: page MainMenu' 30 "$FROM" >/dev/null
 
 # The back key reaches the application.
 FROM=$(mark)
 xdotool windowfocus --sync "$WID" key BackSpace
 wait_for '^state: key back' 10 "$FROM" >/dev/null
 
-# Closing the window ends the program with status 0. Without a window manager nobody sends the
-# close request, so the window's own shortcut asks for it (the same request a close button makes).
-FROM=$(mark)
-xdotool windowfocus --sync "$WID" key ctrl+q
-wait_for '^state: exit 0' 20 "$FROM" >/dev/null
-for _ in $(seq 1 200); do
-    kill -0 "$PID" 2>/dev/null || break
-    sleep 0.05
-done
-kill -0 "$PID" 2>/dev/null && fail "the program did not end after its window closed"
-wait "$PID"
-STATUS=$?
-[ "$STATUS" -eq 0 ] || fail "exit status $STATUS"
+if [ "$MEASURE" = --measure ]; then
+    echo "from each click to the state it led to (the first frame after the state line):"
+    awk '/^input: release/ { rel = $4; waiting = 1; next }
+         waiting && /^state: (home|page )/ { st = substr($0, 8); got = 1; waiting = 0; next }
+         got && /^frame:/ { for (i = 1; i <= NF; i++) if ($i == "at") t = $(i + 1); printf "  %-28s %6.0f ms\n", st, t - rel; got = 0 }' "$LOG"
+fi
+
+close_window 0 0
 echo "desktop_xvfb: passed"

@@ -2,6 +2,7 @@
 
 #include "DevicePrefrence.h"
 #include "Obj.h"
+#include "pageManager/PageAnim.h"
 #include "contents/PageData.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Trace.h"
@@ -36,11 +37,34 @@ void TextPage::setUp(std::shared_ptr<contents::PageData> pageData) {
         stageWeb->setStage(stage());
     }
     // Taken once, while the page area stands on its first frame; not followed afterwards.
-    stageWeb->setViewPort(rt::checked(AreaMC, "scrollMC")->getBounds(stage()));
+    viewPort_ = rt::checked(AreaMC, "scrollMC")->getBounds(stage());
+    stageWeb->setViewPort(viewPort_);
+    showing_ = true;
     stageWeb->loadString(htmlDocument(page.content, DevicePrefrence::isTablet()), u"text/html");
     addEventListener(rt::Event::REMOVED_FROM_STAGE, this, &TextPage::unLoad);
+    addEventListener(rt::Event::ENTER_FRAME, this, &TextPage::followArea);
 }
 
-void TextPage::unLoad(rt::Event&) { rt::checked(stageWeb, "stageWeb")->setViewPort(std::nullopt); }
+void TextPage::unLoad(rt::Event&) {
+    // Frames reach bodies off the stage too; this one no longer has a say.
+    removeEventListener(rt::Event::ENTER_FRAME, this, &TextPage::followArea);
+    showing_ = false;
+    rt::checked(stageWeb, "stageWeb")->setViewPort(std::nullopt);
+}
+
+bool TextPage::areaShowsPage() const {
+    // A body outside the page area (built on its own) follows nothing.
+    auto* area = PageAnim::ME.get();
+    for (const rt::DisplayObject* p = parent(); p; p = p->parent())
+        if (p == area) return PageAnim::opensShownPage();
+    return true;
+}
+
+void TextPage::followArea(rt::Event&) {
+    bool show = areaShowsPage();
+    if (show == showing_) return;
+    showing_ = show;
+    rt::checked(stageWeb, "stageWeb")->setViewPort(show ? std::optional<rt::Rectangle>(viewPort_) : std::nullopt);
+}
 
 }  // namespace pageManager::pageTypes

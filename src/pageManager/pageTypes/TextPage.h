@@ -2,7 +2,9 @@
 // A page of type "textPage": its content shown as a right-to-left Persian HTML document in the
 // one web view that all text pages share, over the area that the hidden placeholder "scrollMC"
 // marks. The web view lays the Persian text out itself; it is emptied when the body leaves
-// the stage.
+// the stage. The web view stands above the whole display list, so it is shown only while the
+// page area that holds the body is open or opening on the body's page: hidden as soon as the
+// area starts closing or switching, back at the same place when the same page opens again.
 #include <memory>
 #include "pageManager/pageTypes/ExternalPagesTypes.h"
 #include "platform/display/MovieClip.h"
@@ -18,6 +20,8 @@ public:
     void setUp(std::shared_ptr<contents::PageData> pageData) override;
     // Leaving the stage empties the web view's area; the view itself stays for the next page.
     void unLoad(rt::Event& e);
+    // Each frame: shows or hides the web view as the page area opens or leaves the page.
+    void followArea(rt::Event& e);
 
     // The document of a content text: "[[" and "]]" become "<" and ">", line breaks "<br>",
     // inside a right-to-left, justified UTF-8 page of the given font size.
@@ -30,7 +34,12 @@ public:
     std::shared_ptr<rt::MovieClip> scrollMC;
 
 private:
+    bool areaShowsPage() const;
+
     std::shared_ptr<rt::MovieClip> AreaMC;
+    // Where the web view stands for this page, and whether it is shown there now.
+    rt::Rectangle viewPort_;
+    bool showing_ = false;
     inline static std::shared_ptr<rt::StageWebView> stageWeb;
 };
 

@@ -171,13 +171,6 @@ TEST_F(TextPageTest, TwoTextPagesInARowShareOneViewAndTheRemovalEmptiesIt) {
     EXPECT_TRUE(backend->showing());
 }
 
-TEST_F(TextPageTest, AClosedPageAreaDoesNotEmptyTheView) {
-    show(u"x");
-    area->setVisible(false);
-    player.tick();
-    EXPECT_TRUE(recording().showing());
-}
-
 TEST_F(TextPageTest, ASymbolWithoutPlaceholderIsANullReference) {
     // Built without the art's symbol: there is no "scrollMC" to hide.
     rt::ArtBuilder::setLibrary(rt::SymbolLibrary());
