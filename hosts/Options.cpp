@@ -1,5 +1,6 @@
 #include "hosts/Options.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -9,15 +10,28 @@
 
 const char* usageText() {
     return "Usage: vorel [options] [BOOK_DIR]\n"
-           "Opens an illustrated book (default: the bundled book).\n"
+           "Opens an illustrated book (default: the bundled book) in a window, or without one.\n"
            "\n"
-           "  --headless          run without a window, on the virtual clock\n"
-           "  --frames N          headless: run N frames, then stop\n"
-           "  --snapshot FILE     headless: write the stage as PNG at the end\n"
-           "  --snapshots DIR     headless: write snapshots of each state into DIR\n"
+           "  --headless          run without a window, on the virtual clock, for 240 frames\n"
+           "  --frames N          run headless for N frames (0 to 100000), then stop\n"
+           "  --snapshot FILE     run headless and write the stage as PNG at the end\n"
+           "  --snapshots DIR     run headless through the book as a reader would (intro, home\n"
+           "                      screen, a menu page, a text page) and write a PNG of each into DIR\n"
            "  --device KIND       phone, tablet or desktop (screen size, density and system\n"
            "                      that the device services report); default desktop\n"
-           "  --help              show this text\n";
+           "  --trace             write the application's debug lines to stderr\n"
+           "  --help              show this text\n"
+           "\n"
+           "Without a display (neither DISPLAY nor WAYLAND_DISPLAY set) the book runs headless and\n"
+           "the snapshots go into vorel-snapshots. A book whose art.xml or Data/data.xml cannot be\n"
+           "read is explained in the window; a headless run says why on stderr and exits with 1.\n"
+           "\n"
+           "For programs that drive the window, on stderr:\n"
+           "  VOREL_STATE_LOG=1       each state as it is reached (\"state: home\", \"state: page ID\n"
+           "                          TYPE\", ...) and what can be pressed there (\"target: ...\")\n"
+           "  VOREL_FRAME_LOG=1       window: each frame's work and drawing times and when it came,\n"
+           "                          and each pointer press and release\n"
+           "  VOREL_SCREENSHOT_DIR=D  window: on SIGUSR2, what the window shows goes to D/shot-N.png\n";
 }
 
 bool parseOptions(int argc, char** argv, Options& out, std::string& error) {
@@ -35,16 +49,19 @@ bool parseOptions(int argc, char** argv, Options& out, std::string& error) {
             out.help = true;
         } else if (a == "--headless") {
             out.headless = true;
+        } else if (a == "--trace") {
+            out.trace = true;
         } else if (a == "--frames") {
             const char* v = value("--frames");
             if (!v) return false;
             char* end = nullptr;
-            long n = std::strtol(v, &end, 10);
-            if (!*v || *end || n < 0) {
-                error = "--frames takes a whole number of frames";
+            errno = 0;
+            long long n = std::strtoll(v, &end, 10);
+            if (!*v || *end || errno == ERANGE || n < 0 || n > kMaxFrames) {
+                error = "--frames takes a whole number of frames from 0 to " + std::to_string(kMaxFrames);
                 return false;
             }
-            out.frames = n;
+            out.frames = static_cast<long>(n);
         } else if (a == "--snapshot") {
             const char* v = value("--snapshot");
             if (!v) return false;
@@ -72,10 +89,21 @@ bool parseOptions(int argc, char** argv, Options& out, std::string& error) {
             haveBook = true;
         }
     }
+    if (out.help) return true;
+    if (out.frames >= 0 && !out.snapshotDir.empty()) {
+        error = "--frames and --snapshots do not go together: the walk through the book takes the frames it needs";
+        return false;
+    }
+    // These describe a run without a window; a window would leave them unused.
+    if (out.frames >= 0 || !out.snapshot.empty() || !out.snapshotDir.empty()) out.headless = true;
     if (!haveBook) out.book = VOREL_DEFAULT_BOOK;
     std::error_code ec;
-    if (!out.help && !std::filesystem::is_directory(out.book, ec)) {
+    if (!std::filesystem::exists(out.book, ec)) {
         error = "book folder '" + out.book.string() + "' does not exist";
+        return false;
+    }
+    if (!std::filesystem::is_directory(out.book, ec)) {
+        error = "'" + out.book.string() + "' is not a folder (a book is a folder with art.xml and Data/data.xml)";
         return false;
     }
     return true;

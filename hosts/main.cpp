@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include "hosts/Hosts.h"
+#include "platform/core/Trace.h"
 
 namespace {
 bool set(const char* name) {
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
         std::fputs(usageText(), stdout);
         return 0;
     }
+    // The application's debug lines are for its developers, as in a release build.
+    rt::setTraceEcho(options.trace);
     if (options.headless) return runHeadless(options);
 
     const char* why = nullptr;

@@ -1,6 +1,7 @@
 #include "platform/media/SdlAudioSink.h"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 
 #include <cstring>
 #include <string>
@@ -10,9 +11,24 @@
 
 namespace rt {
 
+namespace {
+void unheard(const char*, int, const char*, int, const char*, ...) {}
+
+// Where there is no sound card, ALSA writes eight lines of its own on stderr as SDL looks for
+// one, before SDL gives up; the program says it once, in its own line, with SDL's reason.
+void quietAlsa() {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    // Kept open: ALSA keeps the handler only as long as it stays loaded.
+    static void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!alsa) return;
+    if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&unheard);
+}
+}  // namespace
+
 std::unique_ptr<AudioSink> SdlAudioSink::open(int sampleRate) {
     std::unique_ptr<SdlAudioSink> sink(new SdlAudioSink());
     std::string why;
+    quietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         if (sink->openDevice(sampleRate)) return sink;
         why = SDL_GetError();

@@ -17,42 +17,23 @@
 #include <string>
 #include <vector>
 #include "HostileBook.h"
+#include "Program.h"
 #include "hosts/ViewMapping.h"
 
 namespace fs = std::filesystem;
+using program::readFile;
+using program::sourceDir;
+using program::vorelBinary;
 
 namespace {
-
-fs::path sourceDir() {
-    if (const char* d = std::getenv("VOREL_SOURCE_DIR")) return d;
-#ifdef VOREL_SOURCE_DIR
-    return VOREL_SOURCE_DIR;
-#else
-    return fs::current_path();
-#endif
-}
 
 bool onPath(const std::string& tool) {
     return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// The program built next to this test binary.
-fs::path vorelBinary() {
-    std::error_code ec;
-    fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::path() : self.parent_path() / "vorel";
-}
-
 bool builtWithWindow(const fs::path& vorel) {
     // The window build links GTK; the headless-only build does not.
     return std::system(("ldd '" + vorel.string() + "' 2>/dev/null | grep -q libgtk-3").c_str()) == 0;
-}
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // The last line of `text` that starts with `prefix`, without the prefix.
@@ -105,8 +86,7 @@ int runWindow(const fs::path& book, const fs::path& out, const std::string& mode
     fs::remove_all(out);
     std::string cmd = "timeout 300 '" + script.string() + "' '" + vorelBinary().string() + "' '" + book.string() +
                       "' '" + out.string() + "' " + mode + " >'" + (out.string() + ".out") + "' 2>&1";
-    int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return program::run(cmd);
 }
 
 // Of the pixels inside a rectangle: how many are light (a page) and how many dark (text).
@@ -239,8 +219,7 @@ TEST(DesktopWindow, AHostileTextPageRunsNoScriptReachesNoNetworkAndReadsNothingO
                       (hb.root / "data").string() + "' timeout 300 '" +
                       (sourceDir() / "tests/e2e/desktop_xvfb.sh").string() + "' '" + vorel.string() + "' '" +
                       hb.book.string() + "' '" + out.string() + "' >'" + (hb.root / "run.out").string() + "' 2>&1";
-    int status = std::system(cmd.c_str());
-    int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    int code = program::run(cmd);
     if (code == 77) GTEST_SKIP() << readFile(hb.root / "run.out");
     ASSERT_EQ(code, 0) << "the window run failed:\n" << readFile(hb.root / "run.out");
 
