@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <new>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "platform/display/Shape.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
+#include "platform/render/Reach.h"
 #include "platform/text/FreeTypeFontProvider.h"
 #include "platform/text/TextField.h"
 
@@ -44,7 +46,12 @@ cairo_font_face_t* cairoFace(FT_FaceRec_* face, bool bold, bool italic) {
     static std::map<std::tuple<FT_FaceRec_*, bool, bool>, cairo_font_face_t*> faces;
     auto key = std::make_tuple(face, bold, italic);
     auto it = faces.find(key);
-    if (it != faces.end()) return it->second;
+    if (it != faces.end()) {
+        // A face that once failed (cairo keeps the error in it for good) is made anew.
+        if (cairo_font_face_status(it->second) == CAIRO_STATUS_SUCCESS) return it->second;
+        cairo_font_face_destroy(it->second);
+        faces.erase(it);
+    }
     cairo_font_face_t* cf = cairo_ft_font_face_create_for_ft_face(face, 0);
     unsigned synth = (bold ? CAIRO_FT_SYNTHESIZE_BOLD : 0) | (italic ? CAIRO_FT_SYNTHESIZE_OBLIQUE : 0);
     if (synth) cairo_ft_font_face_set_synthesize(cf, synth);
@@ -370,7 +377,10 @@ private:
 
 public:
     // How the painter draws a bitmap through the current matrix (also what is kept).
-    static void fillBitmap(cairo_t* cr, const BitmapData& d, cairo_filter_t filter, double alpha) {
+    // `outline` makes the path that the bitmap fills (its rectangle when there is none); false
+    // from it draws nothing.
+    static void fillBitmap(cairo_t* cr, const BitmapData& d, cairo_filter_t filter, double alpha,
+                           const std::function<bool()>& outline = nullptr) {
         if (d.box().empty()) return;  // fully transparent
         // The whole bitmap, as it reads, also where only a part is kept: cairo then samples the
         // very same pixels at the very same places. Up to a few megabytes are kept at hand.
@@ -383,11 +393,13 @@ public:
         // Edge pixels repeat outward under the filter: a smoothed bitmap keeps a hard edge (the
         // fill below ends it), and pixman's fast scaling paths apply.
         cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-        cairo_rectangle(cr, 0, 0, d.width(), d.height());
-        if (alpha < 1) {
+        bool shown = true;
+        if (outline) shown = outline();
+        else cairo_rectangle(cr, 0, 0, d.width(), d.height());
+        if (shown && alpha < 1) {
             cairo_clip(cr);
             cairo_paint_with_alpha(cr, alpha);
-        } else {
+        } else if (shown) {
             cairo_fill(cr);
         }
         cairo_surface_destroy(s);
@@ -713,9 +725,17 @@ private:
     // Whether a shape may touch the drawable area (with room for antialiasing, hairlines and the
     // corners of its outline).
     bool reaches(const GraphicsShape& s, const Matrix& m) const {
+        if (s.kind == GraphicsShape::Path && s.points.empty()) return false;
+        Box d = shapeBox(s, m);
+        const double pad = 2;
+        return d.x0 - pad < clip_.x1 && d.x1 + pad > clip_.x0 && d.y0 - pad < clip_.y1 && d.y1 + pad > clip_.y0;
+    }
+
+    // The device area a shape covers, its outline included.
+    static Box shapeBox(const GraphicsShape& s, const Matrix& m) {
         double l, t, r, b;
         if (s.kind == GraphicsShape::Path) {
-            if (s.points.empty()) return false;
+            if (s.points.empty()) return Box{};
             l = r = s.points[0].x;
             t = b = s.points[0].y;
             for (const Point& p : s.points) {
@@ -730,9 +750,22 @@ private:
             double h = s.lineWidth * (s.kind == GraphicsShape::Path ? 5 : 1);
             l -= h, t -= h, r += h, b += h;
         }
-        Box d = Box::of(m.transformRect(Rectangle(l, t, r - l, b - t)));
-        const double pad = 2;
-        return d.x0 - pad < clip_.x1 && d.x1 + pad > clip_.x0 && d.y0 - pad < clip_.y1 && d.y1 + pad > clip_.y0;
+        return Box::of(m.transformRect(Rectangle(l, t, r - l, b - t)));
+    }
+
+    // Makes the outline of a shape that reaches too far for cairo the context's path: cut to the
+    // drawable area with `room` around it for the outline's width, in device space, where the
+    // context is left (a source set before keeps its own transform). False when nothing of it is
+    // left; the context is untouched then.
+    bool cutPath(const GraphicsShape& s, const Matrix& m, double room) {
+        std::vector<Point> cut =
+            cutOutline(s, m, Area{clip_.x0 - room, clip_.y0 - room, clip_.x1 + room, clip_.y1 + room});
+        if (cut.empty()) return false;
+        cairo_identity_matrix(cr_);
+        cairo_move_to(cr_, cut[0].x, cut[0].y);
+        for (size_t i = 1; i < cut.size(); ++i) cairo_line_to(cr_, cut[i].x, cut[i].y);
+        cairo_close_path(cr_);
+        return true;
     }
 
     void graphics(const Graphics& g, const Matrix& m, bool asMask, double alpha) {
@@ -748,7 +781,15 @@ private:
             if (!fill && !line) continue;
             if (each && !reaches(s, m)) continue;
             cairo_new_path(cr_);
-            shapePath(cr_, s);
+            Box box = shapeBox(s, m);
+            bool far = beyondReach(Area{box.x0, box.y0, box.x1, box.y1});
+            // Half the outline's width in device pixels. A far shape's outline is cut where it
+            // cannot reach the drawable area (mitred corners reach ten half widths out); one
+            // wider than a few hundred thousand pixels is drawn that wide.
+            double stretch = largestStretch(m);
+            double half = !line ? 0 : s.lineWidth > 0 ? std::min(s.lineWidth * stretch / 2, kReach / 10) : 0.5;
+            if (!far) shapePath(cr_, s);
+            else if (!cutPath(s, m, 10 * half + 2)) continue;
             if (fill) {
                 setColor(cr_, s.fill, asMask ? 1 : s.fillAlpha * alpha);
                 if (line) cairo_fill_preserve(cr_);
@@ -757,7 +798,7 @@ private:
             if (line) {
                 setColor(cr_, *s.line, s.lineAlpha * alpha);
                 if (s.lineWidth > 0) {
-                    cairo_set_line_width(cr_, s.lineWidth);
+                    cairo_set_line_width(cr_, far ? 2 * half : s.lineWidth);
                 } else {
                     // A hairline: one device pixel whatever the scale.
                     double ux = 1, uy = 0;
@@ -766,6 +807,7 @@ private:
                 }
                 cairo_stroke(cr_);
             }
+            if (far) setMatrix(cr_, m);
         }
         cairo_new_path(cr_);
         cairo_restore(cr_);
@@ -777,8 +819,95 @@ private:
         cairo_filter_t filter = (b.smoothing() || smoothing_) ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST;
         cairo_save(cr_);
         setMatrix(cr_, m);
-        if (!(alpha >= 1 && stretchCache().draw(cr_, *data, filter))) StretchCache::fillBitmap(cr_, *data, filter, alpha);
+        GraphicsShape r;
+        r.width = data->width(), r.height = data->height();
+        Box box = shapeBox(r, m);
+        if (largestStretch(m) > kMaxPatternStretch)
+            pixelByPixel(*data, m, alpha);
+        else if (beyondReach(Area{box.x0, box.y0, box.x1, box.y1}))
+            StretchCache::fillBitmap(cr_, *data, filter, alpha, [&] { return cutPath(r, m, 2); });
+        else if (!(alpha >= 1 && stretchCache().draw(cr_, *data, filter)))
+            StretchCache::fillBitmap(cr_, *data, filter, alpha);
         cairo_restore(cr_);
+    }
+
+    // A bitmap stretched so far that the drawable area shows at most a few of its pixels (cairo's
+    // image patterns hold their transforms in fixed point and fail far short of such stretches):
+    // each of those pixels is filled with its colour, nearest-neighbour.
+    void pixelByPixel(const BitmapData& d, const Matrix& m, double alpha) {
+        Matrix back = m.inverted();
+        double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+        for (Point p : {Point(clip_.x0, clip_.y0), Point(clip_.x1, clip_.y0), Point(clip_.x0, clip_.y1),
+                        Point(clip_.x1, clip_.y1)}) {
+            Point q = back.transformPoint(p);
+            x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
+        }
+        if (!(x1 >= 0 && y1 >= 0 && x0 < d.width() && y0 < d.height())) return;
+        int i0 = static_cast<int>(std::max(0.0, std::floor(x0))), j0 = static_cast<int>(std::max(0.0, std::floor(y0)));
+        int i1 = static_cast<int>(std::min(d.width() - 1.0, std::floor(x1)));
+        int j1 = static_cast<int>(std::min(d.height() - 1.0, std::floor(y1)));
+        for (int j = j0; j <= j1; ++j)
+            for (int i = i0; i <= i1; ++i) {
+                GraphicsShape px;
+                px.x = i, px.y = j, px.width = 1, px.height = 1;
+                cairo_new_path(cr_);
+                if (!cutPath(px, m, 2)) continue;
+                uint32_t argb = d.getPixel32(i, j);
+                setColor(cr_, argb & 0xFFFFFF, (argb >> 24) / 255.0 * alpha);
+                cairo_fill(cr_);
+            }
+    }
+
+    // Makes the context draw glyphs of `ft` at `size` (through m) and keeps only the glyphs that
+    // can touch the drawable area; false when none are left, when they would be larger on the
+    // target than kMaxEm, or when the font cannot be made at that size (the context stays fit
+    // for what follows, and the face is made anew the next time).
+    bool useFont(FT_FaceRec_* ft, bool bold, bool italic, double size, const Matrix& m) {
+        double sx = 1, sy = 1;
+        cairo_surface_get_device_scale(cairo_get_group_target(cr_), &sx, &sy);
+        double em = size * largestStretch(m);
+        if (!(em * std::max(sx, sy) <= kMaxEm)) return false;
+        auto off = [&](const cairo_glyph_t& g) {
+            Point p = m.transformPoint(Point(g.x, g.y));
+            return !(p.x > clip_.x0 - 2 * em && p.x < clip_.x1 + 2 * em && p.y > clip_.y0 - 2 * em &&
+                     p.y < clip_.y1 + 2 * em);
+        };
+        glyphs_.erase(std::remove_if(glyphs_.begin(), glyphs_.end(), off), glyphs_.end());
+        if (glyphs_.empty()) return false;
+        // The font cairo itself would make for the context (its matrix with the target's scale,
+        // the target's options under ours), made here so that a failure stays out of the context.
+        cairo_font_face_t* cf = cairoFace(ft, bold, italic);
+        cairo_matrix_t fontMatrix, ctm;
+        cairo_matrix_init_scale(&fontMatrix, size, size);
+        cairo_matrix_init(&ctm, m.a * sx, m.b * sy, m.c * sx, m.d * sy, m.tx * sx, m.ty * sy);
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_surface_get_font_options(cairo_get_group_target(cr_), options);
+        cairo_font_options_merge(options, fontOptions());
+        cairo_scaled_font_t* font = cairo_scaled_font_create(cf, &fontMatrix, &ctm, options);
+        cairo_font_options_destroy(options);
+        bool ok = cairo_scaled_font_status(font) == CAIRO_STATUS_SUCCESS;
+        if (ok) cairo_set_scaled_font(cr_, font);
+        cairo_scaled_font_destroy(font);
+        return ok;
+    }
+
+    // Fills, clips to or strokes (`op`) a rectangle of the space of m, which is the context's
+    // matrix before and after. One that reaches too far for cairo is cut to the drawable area
+    // first, with room for an outline `lineWidth` wide.
+    void rectangle(double x, double y, double w, double h, const Matrix& m, double lineWidth, void (*op)(cairo_t*)) {
+        GraphicsShape r;
+        r.x = x, r.y = y, r.width = w, r.height = h;
+        Box box = shapeBox(r, m);
+        if (!beyondReach(Area{box.x0, box.y0, box.x1, box.y1})) {
+            cairo_rectangle(cr_, x, y, w, h);
+            op(cr_);
+            return;
+        }
+        double half = std::min(lineWidth * largestStretch(m) / 2, kReach / 10);
+        cairo_new_path(cr_);
+        if (cutPath(r, m, 10 * half + 2)) cairo_set_line_width(cr_, 2 * half);
+        op(cr_);  // with no path left, a fill or a stroke draws nothing and a clip hides all
+        setMatrix(cr_, m);
     }
 
     void text(const TextField& tf, const Matrix& m, bool asMask) {
@@ -786,15 +915,13 @@ private:
         cairo_save(cr_);
         setMatrix(cr_, m);
         if (tf.background() && !asMask) {
-            cairo_rectangle(cr_, 0, 0, w, h);
             setColor(cr_, tf.backgroundColor(), 1);
-            cairo_fill(cr_);
+            rectangle(0, 0, w, h, m, 0, cairo_fill);
         }
         // The glyphs are clipped to the box; the border after them is not (a clip of the caller's
         // stays in force throughout).
         cairo_save(cr_);
-        cairo_rectangle(cr_, 0, 0, w, h);
-        cairo_clip(cr_);
+        rectangle(0, 0, w, h, m, 0, cairo_clip);
 
         const TextLayout& layout = tf.layout();
         const TextModel& model = tf.model();
@@ -821,11 +948,11 @@ private:
                 FT_FaceRec_* current = nullptr;
                 glyphs_.clear();
                 auto flush = [&] {
-                    if (glyphs_.empty() || !current) return;
-                    cairo_set_font_face(cr_, cairoFace(current, face.syntheticBold(), face.syntheticItalic()));
-                    cairo_set_font_size(cr_, f.size);
-                    setColor(cr_, f.color, 1);
-                    cairo_show_glyphs(cr_, glyphs_.data(), static_cast<int>(glyphs_.size()));
+                    if (!glyphs_.empty() && current &&
+                        useFont(current, face.syntheticBold(), face.syntheticItalic(), f.size, m)) {
+                        setColor(cr_, f.color, 1);
+                        cairo_show_glyphs(cr_, glyphs_.data(), static_cast<int>(glyphs_.size()));
+                    }
                     glyphs_.clear();
                 };
                 while (i < segEnd) {
@@ -855,18 +982,16 @@ private:
                 flush();
                 if (f.underline && inkEnd > segX && !asMask) {
                     double thick = std::max(1.0, f.size / 16);
-                    cairo_rectangle(cr_, segX, baseline + f.size * 0.12, inkEnd - segX, thick);
                     setColor(cr_, f.color, 1);
-                    cairo_fill(cr_);
+                    rectangle(segX, baseline + f.size * 0.12, inkEnd - segX, thick, m, 0, cairo_fill);
                 }
             }
         }
         cairo_restore(cr_);
         if (tf.border() && !asMask) {
-            cairo_rectangle(cr_, 0.5, 0.5, std::max(0.0, w - 1), std::max(0.0, h - 1));
             setColor(cr_, tf.borderColor(), 1);
             cairo_set_line_width(cr_, 1);
-            cairo_stroke(cr_);
+            rectangle(0.5, 0.5, std::max(0.0, w - 1), std::max(0.0, h - 1), m, 1, cairo_stroke);
         }
         cairo_restore(cr_);
     }
