@@ -2,7 +2,7 @@
 // The player owns the stage and the clock and runs the frame tick. The order of one tick is
 // fixed, and the content's timing depends on it:
 //   1. tick hooks (the null audio sink consumes samples up to the new time)
-//   2. due timers, in due order
+//   2. due timers, in due order, each at most once (Timer.h says why)
 //   3. queued tasks (load completions, sound ends), in the order posted
 //   4. timeline advance of the playing clips on the stage (parents before children), running
 //      the scripts of the frames they enter

@@ -59,9 +59,11 @@ void Timer::setRepeatCount(int count) {
     if (running_ && repeatCount_ > 0 && currentCount_ >= repeatCount_) running_ = false;
 }
 
-void Timer::fire() {
+void Timer::fire(double nowMs) {
     ++currentCount_;
-    due_ += std::max(delay_, 1.0);
+    const double period = std::max(delay_, 1.0);
+    due_ += period;
+    if (due_ <= nowMs) due_ = nowMs + period;  // the clock jumped: drop the missed periods
     bool last = repeatCount_ > 0 && currentCount_ >= repeatCount_;
     if (last) running_ = false;
     TimerEvent tick(TimerEvent::TIMER);
@@ -74,18 +76,18 @@ void Timer::fire() {
 
 void Timer::fireDue(double nowMs) {
     // Each round picks the earliest due timer afresh, so handlers may start, stop or destroy
-    // timers (their own included) safely.
-    std::vector<Timer*> firedShort;
+    // timers (their own included) safely. `fired` only compares addresses.
+    std::vector<const Timer*> fired;
     for (;;) {
         Timer* next = nullptr;
         for (Timer* t : registry().timers) {
             if (!t->running_ || t->due_ > nowMs) continue;
-            if (t->delay_ < 1.0 && std::find(firedShort.begin(), firedShort.end(), t) != firedShort.end()) continue;
+            if (std::find(fired.begin(), fired.end(), t) != fired.end()) continue;
             if (!next || t->due_ < next->due_ || (t->due_ == next->due_ && t->order_ < next->order_)) next = t;
         }
         if (!next) return;
-        if (next->delay_ < 1.0) firedShort.push_back(next);
-        next->fire();
+        fired.push_back(next);
+        next->fire(nowMs);
     }
 }
 

@@ -1,7 +1,16 @@
 #pragma once
 // A timer on the player's clock. Timers never fire by themselves: at each frame tick the
 // player calls Timer::fireDue(now) before running queued tasks, and every running timer whose
-// time has come fires then, as many times as whole periods have passed, in due order.
+// time has come fires then, in due order.
+//
+// A timer fires at most once per tick. Its next firing is due one period after the one that
+// was due, so ticks that fall between due times (24 frames a second against 100 ms) keep the
+// timer's pace. When that time has passed as well, the clock has jumped (a stalled frame, a
+// suspended machine): the missed periods are dropped, and the next firing is due one period
+// after this tick. Every firing is one step of whatever the timer drives (the sound player's
+// fades move the volume by 0.1 per firing); firing all missed periods at once would make a
+// fade jump, and catching them up one per tick would run it at the frame rate, several times
+// too fast. Dropping them lets the fade go on at its own pace once the clock runs again.
 #include <cstdint>
 #include "platform/events/EventDispatcher.h"
 
@@ -26,12 +35,12 @@ public:
     int repeatCount() const { return repeatCount_; }
     void setRepeatCount(int count);
 
-    // Fires every due timer up to `nowMs`. A timer started during the call first fires a
-    // period later; one with a delay below 1 ms fires at most once per call.
+    // Fires every due timer up to `nowMs`, each at most once. A timer started during the call
+    // first fires a period later.
     static void fireDue(double nowMs);
 
 private:
-    void fire();
+    void fire(double nowMs);
     double delay_;
     int repeatCount_;
     int currentCount_ = 0;

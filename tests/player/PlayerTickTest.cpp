@@ -31,8 +31,9 @@ TEST(PlayerTick, PhasesRunInTheWrittenOrder) {
     offStage->addEventListener(rt::Event::ENTER_FRAME, &first, &Recorder::on);
     onStage->addEventListener(rt::Event::ENTER_FRAME, &second, &Recorder::on);
     player.tick();
-    // 41.7 ms passed: the 10 ms timer fell due four times, all before the tasks.
-    EXPECT_EQ(log, (std::vector<std::string>{"timer", "timer", "timer", "timer", "task", "frame off", "frame on"}));
+    // 41.7 ms passed: the 10 ms timer fell due four times and fires once (a timer fires at
+    // most once per tick), before the tasks.
+    EXPECT_EQ(log, (std::vector<std::string>{"timer", "task", "frame off", "frame on"}));
     EXPECT_EQ(player.frameCount(), 1);
 }
 

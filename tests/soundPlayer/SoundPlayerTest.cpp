@@ -228,6 +228,28 @@ TEST_F(SoundPlayerTest, PauseFadesOutAndStopsOnTheTwelfthStep) {
     EXPECT_TRUE(rec.hub.empty());
 }
 
+TEST_F(SoundPlayerTest, AFadeGoesOnOneStepAtATimeAfterTheClockJumps) {
+    SoundPlayer::setUp(stage.get(), true, false);
+    addLoaded(1, true, 1.0, true, u"notag_id3.mp3");
+    SoundPlayer::play(1);
+    step(2);
+    EXPECT_NEAR(vol(1), 0.2, 1e-9);
+    // One frame stalls for 5 s (or the machine sleeps): the fade takes one step in it, not
+    // the fifty steps that would have been due. (The music loops meanwhile, at the volume
+    // it has.)
+    clock.tickAt(clock.now + 5000);
+    EXPECT_NEAR(vol(1), 0.3, 1e-9);
+    // The rest of the fade as without the jump, a step each 100 ms, the target reached in
+    // the eleventh step counted from the start, the jump's included.
+    std::vector<double> seen;
+    for (int i = 0; i < 8; ++i) {
+        step();
+        seen.push_back(vol(1));
+    }
+    for (size_t i = 0; i < 7; ++i) EXPECT_NEAR(seen[i], 0.4 + 0.1 * double(i), 1e-9);
+    EXPECT_EQ(seen.back(), 1.0);
+}
+
 TEST_F(SoundPlayerTest, PlayDuringTheFadeOutRaisesTheVolumeAgainWithoutARestart) {
     SoundPlayer::setUp(stage.get(), true, false);
     addLoaded(1, false);

@@ -34,7 +34,7 @@ struct Log : rt::Trackable {
     }
 };
 
-TEST(Timer, FiresOnThePlayersClockOncePerElapsedPeriod) {
+TEST(Timer, FiresOnThePlayersClockOncePerPeriod) {
     Clock clock;
     Timer t(100);
     Log log;
@@ -48,21 +48,80 @@ TEST(Timer, FiresOnThePlayersClockOncePerElapsedPeriod) {
     EXPECT_TRUE(log.lines.empty());
     clock.fireAt(600);
     EXPECT_EQ(log.lines, std::vector<std::string>{"t1"});
-    clock.fireAt(950);  // 700, 800, 900 have passed
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"t1", "t2", "t3", "t4"}));
+    clock.fireAt(699);
+    clock.fireAt(700);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"t1", "t2"}));
+    EXPECT_EQ(t.currentCount(), 2);
+}
+
+TEST(Timer, TicksThatDoNotMeetThePeriodKeepItsPace) {
+    // 24 frames a second: a tick every 41.67 ms. The 100 ms timer fires in the first tick at
+    // or after each due time (125, 208, 333, 417, 500, ...), and the next due time counts
+    // from the one that was due, not from the late tick: 12 firings in 1.2 s, not 9.
+    Clock clock;
+    Timer t(100);
+    t.start();
+    std::vector<double> firedAt;
+    t.addListener(TimerEvent::TIMER, rt::ListenerKey{&firedAt, "f"}, {},
+                  [&](rt::Event&) { firedAt.push_back(clock.now); });
+    for (int k = 1; k * 1000.0 / 24 <= 1210; ++k) clock.fireAt(k * 1000.0 / 24);
+    ASSERT_EQ(firedAt.size(), 12u);
+    EXPECT_NEAR(firedAt[0], 125, 0.01);
+    EXPECT_NEAR(firedAt[1], 208.33, 0.01);
+    EXPECT_NEAR(firedAt[2], 333.33, 0.01);
+    EXPECT_NEAR(firedAt[11], 1208.33, 0.01);
+}
+
+TEST(Timer, AfterAClockJumpFiresOnceAndThenKeepsItsPeriod) {
+    // A stalled frame or a suspended machine: 5 s pass between two ticks. The periods missed
+    // meanwhile are dropped, so a fade driven by the timer goes on one step at a time.
+    Clock clock;
+    Timer t(100);
+    Log log;
+    log.listen(t, "t");
+    t.start();
+    clock.fireAt(100);
+    clock.fireAt(5120);
+    EXPECT_EQ(t.currentCount(), 2);
+    clock.fireAt(5140);
+    clock.fireAt(5200);
+    EXPECT_EQ(t.currentCount(), 2);  // the next is due a period after the late firing
+    clock.fireAt(5220);
+    EXPECT_EQ(t.currentCount(), 3);
+    clock.fireAt(5320);
     EXPECT_EQ(t.currentCount(), 4);
 }
 
-TEST(Timer, SeveralTimersFireInDueOrder) {
+TEST(Timer, SeveralTimersDueInOneTickFireInDueOrderOnceEach) {
     Clock clock;
-    Timer a(50), b(30);
+    Timer a(50), b(30), c(40);
     Log log;
     log.listen(a, "a");
     log.listen(b, "b");
+    log.listen(c, "c");
     a.start();
+    c.start();
     b.start();
-    clock.fireAt(150);  // b 30, a 50, b 60, b 90, a 100, b 120, a 150 and b 150 (a started first)
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"b1", "a1", "b2", "b3", "a2", "b4", "a3", "b5"}));
+    clock.fireAt(40);  // b due at 30, c at 40
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"b1", "c1"}));
+    log.lines.clear();
+    clock.fireAt(150);  // each is a whole period or more behind: once each, in due order
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"a1", "b2", "c2"}));
+    log.lines.clear();
+    clock.fireAt(200);  // each counts its period from 150: b at 180, c at 190, a at 200
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"b3", "c3", "a2"}));
+}
+
+TEST(Timer, EqualDueTimesFireInStartOrder) {
+    Clock clock;
+    Timer a(50), b(50);
+    Log log;
+    log.listen(a, "a");
+    log.listen(b, "b");
+    b.start();
+    a.start();
+    clock.fireAt(50);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"b1", "a1"}));
 }
 
 TEST(Timer, RepeatCountEndsWithTimerComplete) {
@@ -71,7 +130,7 @@ TEST(Timer, RepeatCountEndsWithTimerComplete) {
     Log log;
     log.listen(t, "t");
     t.start();
-    clock.fireAt(100);
+    for (double now = 10; now <= 100; now += 10) clock.fireAt(now);
     EXPECT_EQ(log.lines, (std::vector<std::string>{"t1", "t2", "t3", "t done"}));
     EXPECT_FALSE(t.running());
     EXPECT_EQ(t.currentCount(), 3);
@@ -83,8 +142,11 @@ TEST(Timer, StopResetAndRestart) {
     Log log;
     log.listen(t, "t");
     t.start();
+    clock.fireAt(100);
     clock.fireAt(250);
     t.start();  // already running: keeps its period
+    clock.fireAt(299);
+    EXPECT_EQ(t.currentCount(), 2);
     clock.fireAt(300);
     EXPECT_EQ(t.currentCount(), 3);
     t.stop();
@@ -112,13 +174,13 @@ TEST(Timer, HandlersMayStopOrDestroyOtherTimers) {
     });
     killer.start();  // started first: fires first at 10
     victim->start();
-    clock.fireAt(50);
+    for (double now = 10; now <= 50; now += 10) clock.fireAt(now);
     EXPECT_EQ(log.lines.front(), "k");
     EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), "k"), 5);
     EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), "v1"), 0);
 }
 
-TEST(Timer, AStopInsideItsOwnHandlerEndsTheCatchUp) {
+TEST(Timer, AStopInsideItsOwnHandlerEndsTheFiring) {
     Clock clock;
     Timer t(10);
     int fired = 0;
@@ -127,7 +189,7 @@ TEST(Timer, AStopInsideItsOwnHandlerEndsTheCatchUp) {
         if (fired == 2) t.stop();
     });
     t.start();
-    clock.fireAt(100);
+    for (double now = 10; now <= 100; now += 10) clock.fireAt(now);
     EXPECT_EQ(fired, 2);
 }
 
