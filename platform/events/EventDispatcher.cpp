@@ -37,6 +37,16 @@ const EventDispatcher::TypeList* EventDispatcher::find(const String& type) const
     return nullptr;
 }
 
+void EventDispatcher::dropDead(TypeList& list) {
+    std::erase_if(list.regs, [](const std::shared_ptr<Registration>& r) {
+        if (r->tracked && r->token.expired()) {
+            r->removed = true;
+            return true;
+        }
+        return false;
+    });
+}
+
 void EventDispatcher::addListener(const String& type, ListenerKey key, std::weak_ptr<void> token, Handler h) {
     TypeList* list = find(type);
     if (!list) {
@@ -45,13 +55,7 @@ void EventDispatcher::addListener(const String& type, ListenerKey key, std::weak
     }
     // Registrations whose owner is gone are dropped first: a new owner may live at the same
     // address, and its listener must not be mistaken for the dead one.
-    std::erase_if(list->regs, [](const std::shared_ptr<Registration>& r) {
-        if (r->tracked && r->token.expired()) {
-            r->removed = true;
-            return true;
-        }
-        return false;
-    });
+    dropDead(*list);
     for (auto& r : list->regs)
         if (!r->removed && r->key == key) return;
     auto reg = std::make_shared<Registration>();
@@ -72,6 +76,9 @@ void EventDispatcher::removeListener(const String& type, const ListenerKey& key)
         if (!(*it)->removed && (*it)->key == key) {
             (*it)->removed = true;
             list->regs.erase(it);
+            // A dead owner's registration left behind must not count as a listener: the
+            // display list would keep broadcasting frames to this object.
+            dropDead(*list);
             if (list->regs.empty()) onListenersChanged(type, false);
             return;
         }

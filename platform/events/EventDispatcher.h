@@ -108,6 +108,8 @@ private:
     };
     TypeList* find(const String& type);
     const TypeList* find(const String& type) const;
+    // Forgets the registrations whose owner has been destroyed.
+    static void dropDead(TypeList& list);
 
     template <class F, class Fn>
     static std::string bytesOf(Fn fn) {

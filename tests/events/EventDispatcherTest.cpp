@@ -141,3 +141,25 @@ TEST(EventDispatcher, ANewOwnerAtADeadOwnersAddressIsHeard) {
     EXPECT_EQ(second->calls, 1);
     second->~Counter();
 }
+
+TEST(EventDispatcher, ReportsTheLastLiveListenerGoingWhileADeadOwnersRegistrationRemains) {
+    // The display list keeps an object in the frame broadcast while it reports listeners of
+    // that type; a registration whose owner died must not keep it there.
+    struct Watched : rt::EventDispatcher {
+        std::vector<bool> reports;
+        void onListenersChanged(const rt::String& type, bool hasAny) override {
+            if (type == kType) reports.push_back(hasAny);
+        }
+    } d;
+    auto dead = std::make_unique<Counter>();
+    Counter live;
+    d.addEventListener(kType, dead.get(), &Counter::on);
+    d.addEventListener(kType, &live, &Counter::on);
+    dead.reset();
+    d.removeEventListener(kType, &live, &Counter::on);
+    EXPECT_EQ(d.reports, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(d.hasEventListener(kType));
+    // And the type comes back when a listener is added again.
+    d.addEventListener(kType, &live, &Counter::on);
+    EXPECT_EQ(d.reports, (std::vector<bool>{true, false, true}));
+}
