@@ -322,14 +322,19 @@ std::shared_ptr<BitmapData> decodeJpeg(const std::vector<unsigned char>& bytes, 
     jpeg_destroy_decompress(&cinfo);
     return result;
 }
+
+// A side is judged while it is still a double: converting one outside int's range (a huge
+// width, an infinity, NaN) is undefined.
+int checkedSide(double side) {
+    if (!(side >= 1 && side < kMaxSide + 1)) throw ArgumentError("Invalid BitmapData.");
+    return static_cast<int>(side);
+}
 }  // namespace
 
 BitmapData::BitmapData(double width, double height, bool transparent, uint32_t fillColor)
-    : width_(static_cast<int>(width)), height_(static_cast<int>(height)), transparent_(transparent),
+    : width_(checkedSide(width)), height_(checkedSide(height)), transparent_(transparent),
       version_(++g_pixelVersions) {
-    if (!(width >= 1) || !(height >= 1) || width_ > kMaxSide || height_ > kMaxSide ||
-        static_cast<long>(width_) * height_ > kMaxPixels)
-        throw ArgumentError("Invalid BitmapData.");
+    if (static_cast<long>(width_) * height_ > kMaxPixels) throw ArgumentError("Invalid BitmapData.");
     if (!transparent) fillColor |= 0xFF000000u;
     const uint32_t p = premultiply(fillColor);
     if (p == 0) return;  // nothing to keep
