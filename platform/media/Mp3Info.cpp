@@ -9,7 +9,9 @@ namespace rt {
 namespace {
 
 // The polyphase synthesis of every MPEG audio decoder lags the input by this many samples;
-// the encoder's stored delay does not include it.
+// the encoder's stored delay does not include it. It is cut from every file, as common
+// decoders do, also from one without the encoder's info frame: only the encoder's own delay,
+// which such a file does not tell, stays in front of its sound.
 constexpr int64_t kDecoderDelay = 529;
 
 // Reads a file through a sliding window, so that scanning a long recording never holds
@@ -41,9 +43,9 @@ private:
 struct Header {
     int versionBits = 0;  // 3 = MPEG 1, 2 = MPEG 2, 0 = MPEG 2.5
     int layer = 0;        // 1, 2, 3
-    int bitrateKbps = 0;
     int sampleRate = 0;
     int channels = 0;
+    bool freeFormat = false;  // the bitrate is in no header (index 0)
     int length = 0;       // bytes, header included
     int samplesPerFrame = 0;
     bool mpeg1() const { return versionBits == 3; }
@@ -61,54 +63,73 @@ const int kBitrates[2][3][16] = {
 };
 const int kRates[3] = {44100, 48000, 32000};
 
-// A frame header with a known bitrate (free-format streams are not accepted: their frame
-// length cannot be read from the header).
-bool parseHeader(const uint8_t* p, Header& h) {
+// The longest free-format frame looked for: layer III at libmad's limit of 640 kbit/s and
+// the lowest rate, 8 kHz, is 5760 bytes.
+constexpr int kMaxFreeFrame = 5760;
+
+// A frame header. A free-format frame's length is in no header: `freeBytes` is the stream's
+// frame length without the padding, once learnt from the distance between two frames (0
+// while unknown, and then such headers are refused).
+bool parseHeader(const uint8_t* p, Header& h, int freeBytes = 0) {
     if (p[0] != 0xFF || (p[1] & 0xE0) != 0xE0) return false;
     int versionBits = (p[1] >> 3) & 3;
     int layerBits = (p[1] >> 1) & 3;
     int bitrateIndex = p[2] >> 4;
     int rateIndex = (p[2] >> 2) & 3;
-    if (versionBits == 1 || layerBits == 0 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3) return false;
+    if (versionBits == 1 || layerBits == 0 || bitrateIndex == 15 || rateIndex == 3) return false;
+    if (bitrateIndex == 0 && freeBytes <= 0) return false;
     h.versionBits = versionBits;
     h.layer = 4 - layerBits;
-    h.bitrateKbps = kBitrates[versionBits == 3 ? 0 : 1][h.layer - 1][bitrateIndex];
     h.sampleRate = kRates[rateIndex] >> (versionBits == 3 ? 0 : versionBits == 2 ? 1 : 2);
+    h.freeFormat = bitrateIndex == 0;
     int padding = (p[2] >> 1) & 1;
     h.channels = ((p[3] >> 6) & 3) == 3 ? 1 : 2;
-    int bps = h.bitrateKbps * 1000;
-    if (h.layer == 1) {
-        h.length = (12 * bps / h.sampleRate + padding) * 4;
-        h.samplesPerFrame = 384;
-    } else if (h.layer == 2 || h.mpeg1()) {
-        h.length = 144 * bps / h.sampleRate + padding;
-        h.samplesPerFrame = 1152;
+    h.samplesPerFrame = h.layer == 1 ? 384 : (h.layer == 2 || h.mpeg1()) ? 1152 : 576;
+    if (h.freeFormat) {
+        h.length = freeBytes + padding * (h.layer == 1 ? 4 : 1);
     } else {
-        h.length = 72 * bps / h.sampleRate + padding;
-        h.samplesPerFrame = 576;
+        int bps = kBitrates[versionBits == 3 ? 0 : 1][h.layer - 1][bitrateIndex] * 1000;
+        if (h.layer == 1) h.length = (12 * bps / h.sampleRate + padding) * 4;
+        else h.length = (h.samplesPerFrame / 8) * bps / h.sampleRate + padding;  // bits to bytes
     }
     return h.length >= 8;
 }
 
 bool sameStream(const Header& a, const Header& b) {
-    return a.versionBits == b.versionBits && a.layer == b.layer && a.sampleRate == b.sampleRate;
+    return a.versionBits == b.versionBits && a.layer == b.layer && a.sampleRate == b.sampleRate &&
+           a.freeFormat == b.freeFormat;
 }
 
 // A frame at `pos` that the following frames confirm: stray 0xFF bytes in tags or in other
 // kinds of files rarely form a chain of consistent headers.
-bool chainAt(WindowReader& r, uint64_t pos, uint64_t size, Header& first, int needed) {
+bool chainAt(WindowReader& r, uint64_t pos, uint64_t size, Header& first, int needed, int freeBytes) {
     const uint8_t* p = r.at(pos, 4);
-    if (!p || !parseHeader(p, first)) return false;
+    if (!p || !parseHeader(p, first, freeBytes)) return false;
     uint64_t next = pos + uint64_t(first.length);
     for (int i = 1; i < needed; ++i) {
         if (next == size) return true;  // a file that ends right after the frame
         if (next > size) return i > 1;  // a cut last frame only after a confirmed one
         const uint8_t* q = r.at(next, 4);
         Header h;
-        if (!q || !parseHeader(q, h) || !sameStream(first, h)) return false;
+        if (!q || !parseHeader(q, h, freeBytes) || !sameStream(first, h)) return false;
         next += uint64_t(h.length);
     }
     return true;
+}
+
+// For a free-format header at `pos`: the stream's frame length without padding, found as
+// libmad finds it, from the distance to the next header of the same stream (confirmed by a
+// chain of frames); 0 when there is none.
+int freeFrameBytes(WindowReader& r, uint64_t pos, uint64_t size, Header& first) {
+    const uint8_t* p = r.at(pos, 4);
+    if (!p || p[0] != 0xFF || (p[1] & 0xE0) != 0xE0 || (p[2] >> 4) != 0) return 0;
+    const int padBytes = ((p[2] >> 1) & 1) * (((p[1] >> 1) & 3) == 3 ? 4 : 1);
+    for (int d = 8 + padBytes; d <= kMaxFreeFrame + padBytes && pos + uint64_t(d) + 4 <= size; ++d) {
+        const uint8_t* q = r.at(pos + uint64_t(d), 4);
+        if (!q || q[0] != 0xFF || (q[1] & 0xE0) != 0xE0 || (q[2] >> 4) != 0) continue;
+        if (chainAt(r, pos, size, first, 3, d - padBytes)) return d - padBytes;
+    }
+    return 0;
 }
 
 uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
@@ -208,8 +229,9 @@ bool Mp3Info::scan(const std::filesystem::path& file, Mp3Info& out, std::string&
     Header first;
     uint64_t pos = start;
     bool found = false;
+    int freeBytes = 0;  // the frame length of a free-format stream
     for (; pos < size && pos < start + 64 * 1024; ++pos) {
-        if (chainAt(r, pos, size, first, 3)) {
+        if (chainAt(r, pos, size, first, 3, 0) || (freeBytes = freeFrameBytes(r, pos, size, first)) > 0) {
             found = true;
             break;
         }
@@ -228,7 +250,7 @@ bool Mp3Info::scan(const std::filesystem::path& file, Mp3Info& out, std::string&
     for (;;) {
         const uint8_t* p = r.at(pos, 4);
         Header h;
-        if (p && parseHeader(p, h) && sameStream(first, h)) {
+        if (p && parseHeader(p, h, freeBytes) && sameStream(first, h)) {
             if (pos + uint64_t(h.length) > size) break;  // the last frame is cut
             out.frameOffsets.push_back(uint32_t(pos));
             pos += uint64_t(h.length);
@@ -239,7 +261,7 @@ bool Mp3Info::scan(const std::filesystem::path& file, Mp3Info& out, std::string&
         bool resync = false;
         for (uint64_t q = pos + 1; q < size && q < pos + 8192; ++q) {
             Header g;
-            if (chainAt(r, q, size, g, 2) && sameStream(first, g)) {
+            if (chainAt(r, q, size, g, 2, freeBytes) && sameStream(first, g)) {
                 pos = q;
                 resync = true;
                 break;
@@ -251,9 +273,10 @@ bool Mp3Info::scan(const std::filesystem::path& file, Mp3Info& out, std::string&
     if (enc.frames > 0 && int64_t(out.frameOffsets.size()) > enc.frames) out.frameOffsets.resize(size_t(enc.frames));
     int64_t frames = int64_t(out.frameOffsets.size());
     int64_t end = frames * out.samplesPerFrame;
+    out.skipSamples = kDecoderDelay;
     if (enc.hasDelay) {
         out.hasEncoderInfo = true;
-        out.skipSamples = enc.delay + kDecoderDelay;
+        out.skipSamples += enc.delay;
         bool complete = enc.frames == 0 || frames == enc.frames;
         if (complete && enc.padding > kDecoderDelay) end -= enc.padding - kDecoderDelay;
     }

@@ -31,12 +31,33 @@ std::vector<float> decodeAll(const std::shared_ptr<const Mp3Info>& info, const c
     return all;
 }
 
+// The largest of |a[i]| over [from, to) of every `step`-th value starting at `first`.
+float peak(const std::vector<float>& a, size_t from, size_t to, size_t first = 0, size_t step = 1) {
+    float p = 0;
+    for (size_t i = from * step + first; i < to * step; i += step) p = std::max(p, std::fabs(a[i]));
+    return p;
+}
+
+// The first sample (of channel 0) louder than 0.05.
+size_t onset(const std::vector<float>& pcm) {
+    size_t i = 0;
+    while (i < pcm.size() && std::fabs(pcm[i]) < 0.05f) ++i;
+    return i;
+}
+
 TEST(Mp3Stream, DecodesExactlyTheSourceSamples) {
-    const char* files[] = {"beep_44k.mp3", "sweep_22k_vbr.mp3", "notag_id3.mp3", "truncated.mp3"};
-    for (const char* f : files) {
-        SCOPED_TRACE(f);
-        auto info = scan(f);
-        EXPECT_EQ(int64_t(decodeAll(info, f).size()), info->totalSamples);
+    struct Case {
+        const char* file;
+        int channels;
+    };
+    const Case cases[] = {{"beep_44k.mp3", 1},     {"sweep_22k_vbr.mp3", 1}, {"notag_id3.mp3", 1},
+                          {"truncated.mp3", 1},    {"stereo_44k.mp3", 2},    {"beep_44k_free.mp3", 1},
+                          {"beep_44k_noinfo.mp3", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto info = scan(c.file);
+        ASSERT_EQ(info->channels, c.channels);
+        EXPECT_EQ(int64_t(decodeAll(info, c.file).size()), info->totalSamples * c.channels);
     }
 }
 
@@ -45,27 +66,66 @@ TEST(Mp3Stream, ToneStartsWhereTheSourceHasIt) {
     auto info = scan("beep_44k.mp3");
     auto pcm = decodeAll(info, "beep_44k.mp3");
     ASSERT_EQ(pcm.size(), 44100u);
-    size_t onset = 0;
-    while (onset < pcm.size() && std::fabs(pcm[onset]) < 0.05f) ++onset;
     // Lossy coding smears the onset a little (pre-echo), but the delay is gone.
-    EXPECT_GT(onset, 22050u - 200);
-    EXPECT_LT(onset, 22050u + 20);
-    float peak = 0;
-    for (size_t i = 30000; i < 40000; ++i) peak = std::max(peak, std::fabs(pcm[i]));
-    EXPECT_NEAR(peak, 0.5f, 0.08f);
+    EXPECT_GT(onset(pcm), 22050u - 200);
+    EXPECT_LT(onset(pcm), 22050u + 20);
+    EXPECT_NEAR(peak(pcm, 30000, 40000), 0.5f, 0.08f);
+}
+
+TEST(Mp3Stream, WithoutAnInfoFrameOnlyTheEncodersDelayIsLeftInFront) {
+    // The same frames with and without the info frame. Without it nothing tells the encoder's
+    // 576 samples, but the decoder's own 529 are cut as with it: sample for sample, the
+    // untagged file is the tagged one 576 samples later.
+    auto tagged = decodeAll(scan("beep_44k.mp3"), "beep_44k.mp3");
+    auto bare = decodeAll(scan("beep_44k_noinfo.mp3"), "beep_44k_noinfo.mp3");
+    ASSERT_EQ(tagged.size(), 44100u);
+    ASSERT_GE(bare.size(), 576u + 44100u);
+    EXPECT_LT(peak(bare, 0, 576), 0.001f);
+    double maxDiff = 0;
+    for (size_t i = 0; i < tagged.size(); ++i) maxDiff = std::max(maxDiff, double(std::fabs(bare[576 + i] - tagged[i])));
+    EXPECT_LT(maxDiff, 1e-6);
+    EXPECT_GT(onset(bare), 22050u + 576 - 200);
+    EXPECT_LT(onset(bare), 22050u + 576 + 20);
+}
+
+TEST(Mp3Stream, FreeFormatPlaysLikeAnyOther) {
+    // The beep at 100 kbit/s in free format: 44100 samples, the tone where the source has it.
+    auto pcm = decodeAll(scan("beep_44k_free.mp3"), "beep_44k_free.mp3");
+    ASSERT_EQ(pcm.size(), 44100u);
+    EXPECT_LT(peak(pcm, 0, 21800), 0.01f);
+    EXPECT_GT(onset(pcm), 22050u - 200);
+    EXPECT_LT(onset(pcm), 22050u + 20);
+    EXPECT_NEAR(peak(pcm, 30000, 40000), 0.5f, 0.08f);
+}
+
+TEST(Mp3Stream, StereoKeepsItsChannelsApartAndInOrder) {
+    // Left 440 Hz at 0.5, right 660 Hz at 0.25, for the whole second.
+    auto pcm = decodeAll(scan("stereo_44k.mp3"), "stereo_44k.mp3");
+    ASSERT_EQ(pcm.size(), 2u * 44100u);
+    EXPECT_NEAR(peak(pcm, 2000, 42000, 0, 2), 0.5f, 0.05f);
+    EXPECT_NEAR(peak(pcm, 2000, 42000, 1, 2), 0.25f, 0.04f);
+    // A 440 Hz wave crosses zero 880 times a second, a 660 Hz one 1320 times.
+    auto crossings = [&](size_t ch) {
+        int n = 0;
+        for (size_t i = 1; i < 44100; ++i) n += (pcm[2 * (i - 1) + ch] < 0) != (pcm[2 * i + ch] < 0);
+        return n;
+    };
+    EXPECT_NEAR(crossings(0), 880, 10);
+    EXPECT_NEAR(crossings(1), 1320, 10);
 }
 
 TEST(Mp3Stream, StartingInTheMiddleGivesTheSameSamplesAsDecodingFromTheTop) {
-    for (const char* f : {"beep_44k.mp3", "notag_id3.mp3", "sweep_22k_vbr.mp3"}) {
+    for (const char* f : {"beep_44k.mp3", "notag_id3.mp3", "sweep_22k_vbr.mp3", "stereo_44k.mp3", "beep_44k_free.mp3"}) {
         SCOPED_TRACE(f);
         auto info = scan(f);
+        const auto ch = size_t(info->channels);
         auto whole = decodeAll(info, f);
         for (int64_t start : {int64_t(1), int64_t(1151), int64_t(20000), info->totalSamples - 1000}) {
             auto part = decodeAll(info, f, start);
-            ASSERT_EQ(int64_t(part.size()), info->totalSamples - start);
+            ASSERT_EQ(int64_t(part.size()), (info->totalSamples - start) * int64_t(ch));
             double maxDiff = 0;
             for (size_t i = 0; i < part.size(); ++i)
-                maxDiff = std::max(maxDiff, double(std::fabs(part[i] - whole[size_t(start) + i])));
+                maxDiff = std::max(maxDiff, double(std::fabs(part[i] - whole[size_t(start) * ch + i])));
             EXPECT_LT(maxDiff, 1e-6) << "from " << start;
         }
     }

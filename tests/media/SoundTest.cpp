@@ -139,6 +139,30 @@ TEST(Sound, OutputFollowsTheContentAndTheVolumes) {
     EXPECT_EQ(peakOfLastTick(), 0.0f);  // ended: nothing more comes out
 }
 
+TEST(Sound, StereoSoundReachesEachSideOfTheOutput) {
+    SoundClock clock;
+    auto* sink = installNullSink();
+    sink->keepLast(4410);
+    auto s = loaded("stereo_44k.mp3");
+    EXPECT_DOUBLE_EQ(s->length(), 1000.0);
+    auto ch = s->play(0);
+    Recorder rec;
+    rec.watch(*ch, clock);
+    clock.runUntil(500);
+    float left = 0, right = 0;
+    const auto& k = sink->kept();
+    ASSERT_EQ(k.size(), 2u * 4410u);
+    for (size_t i = 0; i < k.size(); i += 2) {
+        left = std::max(left, std::fabs(k[i]));
+        right = std::max(right, std::fabs(k[i + 1]));
+    }
+    EXPECT_NEAR(left, 0.5f, 0.05f);
+    EXPECT_NEAR(right, 0.25f, 0.04f);
+    clock.runUntil(1000);
+    EXPECT_EQ(rec.count(Event::SOUND_COMPLETE), 1u);
+    EXPECT_EQ(sink->framesConsumed(), 44100);
+}
+
 TEST(Sound, PlayFromAPositionAndFromBeyondTheEnd) {
     SoundClock clock;
     installNullSink();

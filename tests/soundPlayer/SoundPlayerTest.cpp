@@ -617,14 +617,14 @@ TEST_F(SoundPlayerTest, TheMusicOfThisApplication) {
     EXPECT_EQ(vol(1), 1.0);
     EXPECT_EQ(rec.hubTimes.size(), 0u);
     // The music loops from its start at once when it ends (in the first tick at or after
-    // its length: 1541 ms, whole frames, as it has no encoder info).
+    // its length: 1529 ms, 59 whole frames less the decoder's delay, as it has no encoder info).
     double length = SoundPlayer::getMusicTime(1);
-    EXPECT_NEAR(length, 1541.2, 0.1);
-    clock.runUntil(started + 1540);
+    EXPECT_NEAR(length, (59 * 1152 - 529) / 44.1, 0.01);
+    clock.runUntil(started + 1520);
     EXPECT_TRUE(rec.hub.empty());
-    clock.runUntil(started + 1560);
+    clock.runUntil(started + 1540);
     EXPECT_EQ(rec.hub, Events{"PLAYED 1"});
-    EXPECT_DOUBLE_EQ(rec.hubTimes[0], started + 1560);
+    EXPECT_DOUBLE_EQ(rec.hubTimes[0], started + 1540);
     rec.take();
     SoundPlayer::pause(1, false);
     step(12);
