@@ -1156,7 +1156,13 @@ def build_art():
 # ---------------------------------------------------------------------------------------------
 # Music: a slow, gentle piece in D major, about three minutes long. Soft pads of sine tones on a
 # slow chord progression, a low bass, and a music-box melody on the chord tones; sox adds the
-# room (reverb) and the fades, lame encodes it small (48 kbit/s mono).
+# room (reverb), lame encodes it small (48 kbit/s mono on average).
+#
+# The player loops it, so it is made as a loop: one pass of the progression, with the notes still
+# ringing at its end (and the room's echo of them) sounding on at its start, and no fades. lame
+# encodes it with its info frame (average bitrate: at a constant 48 kbit/s a frame at 22.05 kHz is
+# too small to hold it), which tells the player the encoder's delay and padding, so that exactly
+# the loop's samples are played and nothing silent comes between two passes.
 
 RATE = 22050
 CHORD_SECONDS = 4.0
@@ -1174,11 +1180,9 @@ def midi_hz(n):
 
 
 def add_tone(buf, start, seconds, hz, amp, attack, release, harmonics=((1, 1.0),), decay=None, detune=0.0):
+    """Adds a tone to buf, which is a loop: a tone that runs past its end goes on at its start."""
     n0 = int(start * RATE)
-    n = int(seconds * RATE)
-    if n0 >= len(buf):
-        return
-    n = min(n, len(buf) - n0)
+    n = min(int(seconds * RATE), len(buf))
     a_n, r_n = max(1, int(attack * RATE)), max(1, int(release * RATE))
     two_pi = 2 * math.pi
     parts = [(two_pi * hz * k / RATE, w) for k, w in harmonics]
@@ -1199,13 +1203,12 @@ def add_tone(buf, start, seconds, hz, amp, attack, release, harmonics=((1, 1.0),
         s = 0.0
         for w_step, w in parts:
             s += w * sin(w_step * i)
-        buf[n0 + i] += amp * env * s / total
+        buf[(n0 + i) % len(buf)] += amp * env * s / total
 
 
 def make_music():
     rnd = random.Random(1402)
-    seconds = len(PROGRESSION) * CHORD_SECONDS + 6.0
-    buf = [0.0] * int(seconds * RATE)
+    buf = [0.0] * int(len(PROGRESSION) * CHORD_SECONDS * RATE)
     last_note = 69
     for idx, chord in enumerate(PROGRESSION):
         t = idx * CHORD_SECONDS
@@ -1232,16 +1235,18 @@ def make_music():
     with tempfile.TemporaryDirectory() as tmp:
         dry = os.path.join(tmp, "dry.wav")
         wet = os.path.join(tmp, "wet.wav")
+        # Two passes in a row through the room; the second one, kept, starts with the echo of the
+        # first one's end, as every pass after the first does when the loop plays.
         with wave.open(dry, "wb") as w:
             w.setnchannels(1)
             w.setsampwidth(2)
             w.setframerate(RATE)
-            w.writeframes(bytes(frames))
-        # The fade's end is given as a time: after reverb, sox 14.4 misplaces an end given as "-0".
+            w.writeframes(bytes(frames) * 2)
         subprocess.run(["sox", "-R", dry, wet, "reverb", "45", "50", "85", "100", "12", "remix", "-",
-                        "highpass", "40", "lowpass", "7000", "gain", "-n", "-2", "fade", "t", "2.5", "%.2f" % (len(buf) / RATE), "5"],
+                        "highpass", "40", "lowpass", "7000", "gain", "-n", "-2",
+                        "trim", "%ds" % len(buf), "%ds" % len(buf)],
                        check=True)
-        subprocess.run(["lame", "--quiet", "-m", "m", "-b", "48", "--resample", "22.05", "--tt", "Garden theme",
+        subprocess.run(["lame", "--quiet", "-m", "m", "--abr", "48", "--resample", "22.05", "--tt", "Garden theme",
                         "--ta", "Garden of Four Seasons", wet, out_path("media", "music", "garden-theme.mp3")],
                        check=True)
 

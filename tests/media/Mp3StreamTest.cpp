@@ -131,6 +131,35 @@ TEST(Mp3Stream, StartingInTheMiddleGivesTheSameSamplesAsDecodingFromTheTop) {
     }
 }
 
+TEST(Mp3Stream, TheBundledMusicLoopsWithoutASilentRun) {
+    // The player loops the music by starting it again at its end: its last second and its
+    // first, as the player plays them one after the other, must sound as one.
+    const auto file = std::filesystem::path(VOREL_SOURCE_DIR) / "assets/media/music/garden-theme.mp3";
+    auto info = std::make_shared<Mp3Info>();
+    std::string error;
+    ASSERT_TRUE(Mp3Info::scan(file, *info, error)) << error;
+    EXPECT_TRUE(info->hasEncoderInfo);  // so the encoder's delay and padding are cut
+    ASSERT_EQ(info->channels, 1);
+    const auto second = size_t(info->sampleRate);
+    std::vector<float> seam(2 * second);
+    Mp3Stream end(info, file, info->totalSamples - int64_t(second));
+    ASSERT_EQ(end.read(seam.data(), second, true), second);
+    Mp3Stream start(info, file, 0);
+    ASSERT_EQ(start.read(seam.data() + second, second, true), second);
+    // No run of a millisecond below -60 dB (an encoder's delay and padding left in would make
+    // tens of ms of nothing, fades far more), and no step across the seam larger than the
+    // music makes elsewhere.
+    size_t run = 0, longest = 0;
+    float largestStep = 0;
+    for (size_t i = 0; i < seam.size(); ++i) {
+        run = std::fabs(seam[i]) < 1e-3f ? run + 1 : 0;
+        longest = std::max(longest, run);
+        if (i > 0 && i != second) largestStep = std::max(largestStep, std::fabs(seam[i] - seam[i - 1]));
+    }
+    EXPECT_LT(longest, second / 1000);
+    EXPECT_LE(std::fabs(seam[second] - seam[second - 1]), largestStep);
+}
+
 TEST(Mp3Stream, DecodesOnlyAsFarAsRead) {
     auto info = scan("notag_id3.mp3");
     Mp3Stream s(info, fixtures() / "notag_id3.mp3", 0);
