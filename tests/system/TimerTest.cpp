@@ -77,8 +77,6 @@ TEST(Timer, AfterAClockJumpFiresOnceAndThenKeepsItsPeriod) {
     // meanwhile are dropped, so a fade driven by the timer goes on one step at a time.
     Clock clock;
     Timer t(100);
-    Log log;
-    log.listen(t, "t");
     t.start();
     clock.fireAt(100);
     clock.fireAt(5120);
