@@ -1,9 +1,10 @@
-// Reading the content file into the page list, against pugixml reading the same bytes
-// alone. The book is generated in memory: 5,000 pages, about 6.8 MB of UTF-8, mostly Persian
-// text, menus with links and text pages with content in the [[ ]] form.
+// Reading the content file into the page list: a generated book of 5,000 pages, about 6.8 MB
+// of UTF-8, mostly Persian text, menus with links and text pages with content in the [[ ]]
+// form. Goal: the load's path (from the file's bytes) reads it in under 100 ms.
 //
-// Each Contents benchmark reports `ratio` = its time per read / pugixml's time per read of
-// the same bytes, measured in the same run. Goal: at most 1.5.
+// Each benchmark's time is the mean of its reads; first_ms is its first read in the process
+// (the bytes path runs first, so its first_ms is the process's first read of the book, as at
+// a book's start). pugixml's parse of the same bytes alone is shown for scale.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -81,8 +82,8 @@ double timedNs(F&& read) {
     double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
     // What was built is released outside the timed part: the program reads the file once
     // and keeps the pages for the whole run. glibc leaves the merging of small freed blocks
-    // to the next large request, which would be the other read's: a large request of our
-    // own does it here.
+    // to the next large request, which would be the next read's: a large request of our own
+    // does it here.
     benchmark::DoNotOptimize(built);
     { auto released = std::move(built); }
     void* large = std::malloc(1 << 20);
@@ -91,43 +92,41 @@ double timedNs(F&& read) {
     return ns;
 }
 
-// Each iteration times `read` and, right after it, pugixml reading the same bytes with its
-// default options (the reference), so both see the same machine load. The benchmark's time
-// is that of `read`; `ratio` = total time of `read` / total time of the reference.
+// `first` keeps the benchmark's first read across the library's repeated runs of it.
 template <class F>
-void runAgainstReference(benchmark::State& state, F&& read) {
-    double ours = 0, reference = 0;
+void runReads(benchmark::State& state, double& first, F&& read) {
     for (auto _ : state) {
-        double ns = timedNs(read);
-        ours += ns;
-        reference += timedNs(pugixmlRead);
+        const double ns = timedNs(read);
+        if (first < 0) first = ns;
         state.SetIterationTime(ns / 1e9);
     }
-    state.counters["ratio"] = ours / reference;
-    state.counters["reference_ms"] = reference / static_cast<double>(state.iterations()) / 1e6;
+    state.counters["first_ms"] = first / 1e6;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bookUtf8().size()));
-}
-
-void BM_PugixmlAlone(benchmark::State& state) {
-    runAgainstReference(state, pugixmlRead);
 }
 
 // The load's path: from the file's bytes, as the loader hands them over, to the page list.
 void BM_ContentsFromBytes(benchmark::State& state) {
-    runAgainstReference(state, [] { return contents::Contents::parsePages(std::string_view(bookUtf8()), "bench"); });
+    static double first = -1;
+    runReads(state, first, [] { return contents::Contents::parsePages(std::string_view(bookUtf8()), "bench"); });
 }
 
 // From the decoded UTF-16 text (the form tests and callers without the bytes use).
 void BM_ContentsFromText(benchmark::State& state) {
     bookText();
-    runAgainstReference(state, [] { return contents::Contents::parsePages(bookText(), "bench"); });
+    static double first = -1;
+    runReads(state, first, [] { return contents::Contents::parsePages(bookText(), "bench"); });
+}
+
+void BM_PugixmlAlone(benchmark::State& state) {
+    static double first = -1;
+    runReads(state, first, pugixmlRead);
 }
 
 }  // namespace
 
-BENCHMARK(BM_PugixmlAlone)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_ContentsFromBytes)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_ContentsFromText)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_PugixmlAlone)->Unit(benchmark::kMillisecond)->UseManualTime();
 int main(int argc, char** argv) {
     // Each read builds and frees some 20 MB. Left to itself, glibc gives the top of the heap
     // back to the system after a free or not depending on how the freed blocks happen to

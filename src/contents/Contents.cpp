@@ -1,8 +1,7 @@
 #include "contents/Contents.h"
 
-#include <cstring>
+#include <pugixml.hpp>
 
-#include "contents/PageReader.h"
 #include "contents/XmlText.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Runtime.h"
@@ -12,7 +11,59 @@ namespace contents {
 
 namespace {
 
-[[noreturn]] void notWellFormed(const TreeReading& r, std::string_view original, const std::string& sourceName) {
+// Text is kept as written: no line-end normalisation (a text page turns CR and LF into
+// breaks itself) and no blanking of white space inside attribute values. Fragment mode lets
+// us see text and extra elements outside the root, which the reader itself would skip.
+constexpr unsigned kParseOptions =
+    (pugi::parse_default | pugi::parse_fragment) & ~pugi::parse_eol & ~pugi::parse_wconv_attribute;
+
+struct Reading {
+    std::shared_ptr<Contents::PageList> pages;  // null when the text is not well-formed
+    size_t errorOffset = 0;                     // then: where, in bytes, and why
+    std::string reason;
+    bool skipBlanks = false;  // the offset is at blanks before the fault
+};
+
+// Parses the `size` bytes at `buffer` in place and builds the pages from the document tree.
+// The parser rewrites the bytes, so the caller takes error positions from the untouched text.
+Reading readPages(char* buffer, size_t size) {
+    Reading r;
+    pugi::xml_document doc;
+    pugi::xml_parse_result result = doc.load_buffer_inplace(buffer, size, kParseOptions, pugi::encoding_utf8);
+    if (!result) {
+        r.errorOffset = static_cast<size_t>(result.offset);
+        r.reason = result.description();
+        return r;
+    }
+    // Exactly one root element, and nothing but white space, comments and declarations
+    // around it.
+    pugi::xml_node root;
+    for (pugi::xml_node c = doc.first_child(); c; c = c.next_sibling()) {
+        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
+            r.errorOffset = static_cast<size_t>(c.offset_debug());
+            r.reason = "Text outside the root element";
+            r.skipBlanks = true;
+            return r;
+        }
+        if (c.type() != pugi::node_element) continue;
+        if (root) {
+            r.errorOffset = static_cast<size_t>(c.offset_debug());
+            r.reason = "More than one root element";
+            return r;
+        }
+        root = c;
+    }
+    if (!root) {
+        r.errorOffset = size;
+        r.reason = "No document element found";
+        return r;
+    }
+    r.pages = std::make_shared<Contents::PageList>();
+    for (pugi::xml_node page : root.children("page")) r.pages->push_back(std::make_shared<PageData>(page));
+    return r;
+}
+
+[[noreturn]] void notWellFormed(const Reading& r, std::string_view original, const std::string& sourceName) {
     size_t at = r.errorOffset;
     if (r.skipBlanks)
         while (at < original.size() &&
@@ -43,21 +94,19 @@ void Contents::xmlLoaded(rt::Event& /*e*/) {
 std::shared_ptr<Contents::PageList> Contents::parsePages(const rt::String& xmlText, const std::string& sourceName) {
     std::u16string_view text(xmlText);
     if (!text.empty() && text.front() == u'\uFEFF') text.remove_prefix(1);
-    if (auto pages = readDirectly(text)) return pages;
+    // The parser works in place, on this copy; a fault is placed in a fresh one.
     size_t size = 0;
-    std::unique_ptr<char[]> buffer = XmlText::toUtf8Buffer(text, size);
-    TreeReading r = readThroughTree(buffer.get(), size);
+    std::unique_ptr<char[]> utf8 = XmlText::toUtf8Buffer(text, size);
+    Reading r = readPages(utf8.get(), size);
     if (!r.pages) notWellFormed(r, rt::toUtf8(text), sourceName);
     return r.pages;
 }
 
 std::shared_ptr<Contents::PageList> Contents::parsePages(std::string_view utf8, const std::string& sourceName) {
     if (utf8.substr(0, 3) == "\xEF\xBB\xBF") utf8.remove_prefix(3);
-    if (auto pages = readDirectly(utf8)) return pages;
-    // The tree parser works in place: on a copy, whose bytes it rewrites.
-    auto buffer = std::make_unique_for_overwrite<char[]>(utf8.size() + 1);
-    std::memcpy(buffer.get(), utf8.data(), utf8.size());
-    TreeReading r = readThroughTree(buffer.get(), utf8.size());
+    // The parser works in place: on a copy, whose bytes it rewrites.
+    std::string buffer(utf8);
+    Reading r = readPages(buffer.data(), buffer.size());
     if (!r.pages) notWellFormed(r, utf8, sourceName);
     return r.pages;
 }

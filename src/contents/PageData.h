@@ -24,13 +24,6 @@ public:
     std::shared_ptr<LinkList> links1;
     std::shared_ptr<LinkList> links2;
     std::shared_ptr<ImageList> images;
-
-private:
-    // The direct reader fills the fields itself.
-    template <class>
-    friend class DirectReader;
-    struct Blank {};
-    explicit PageData(Blank) {}
 };
 
 }  // namespace contents
