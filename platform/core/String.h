@@ -11,9 +11,6 @@ using String = std::u16string;
 
 // Malformed UTF-8 becomes U+FFFD, one per bad sequence; nothing is dropped silently.
 String fromUtf8(std::string_view utf8);
-// The same decoding into `out`, which has room for utf8.size() units (never more are
-// needed); returns the units written.
-size_t fromUtf8(std::string_view utf8, char16_t* out);
 // Unpaired surrogates become U+FFFD.
 std::string toUtf8(std::u16string_view text);
 

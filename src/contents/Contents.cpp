@@ -2,7 +2,6 @@
 
 #include <pugixml.hpp>
 
-#include "contents/XmlText.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Trace.h"
@@ -95,9 +94,8 @@ std::shared_ptr<Contents::PageList> Contents::parsePages(const rt::String& xmlTe
     std::u16string_view text(xmlText);
     if (!text.empty() && text.front() == u'\uFEFF') text.remove_prefix(1);
     // The parser works in place, on this copy; a fault is placed in a fresh one.
-    size_t size = 0;
-    std::unique_ptr<char[]> utf8 = XmlText::toUtf8Buffer(text, size);
-    Reading r = readPages(utf8.get(), size);
+    std::string utf8 = rt::toUtf8(text);
+    Reading r = readPages(utf8.data(), utf8.size());
     if (!r.pages) notWellFormed(r, rt::toUtf8(text), sourceName);
     return r.pages;
 }

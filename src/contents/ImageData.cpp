@@ -1,9 +1,7 @@
 #include "contents/ImageData.h"
 
-#include "contents/XmlText.h"
-
 namespace contents {
 
-ImageData::ImageData(pugi::xml_node imageXML) : targURL(XmlText::toString(imageXML.attribute("targ").value())) {}
+ImageData::ImageData(pugi::xml_node imageXML) : targURL(rt::fromUtf8(imageXML.attribute("targ").value())) {}
 
 }  // namespace contents

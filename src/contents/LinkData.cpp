@@ -1,16 +1,15 @@
 #include "contents/LinkData.h"
 
-#include "contents/XmlText.h"
 #include "platform/core/Number.h"
 
 namespace contents {
 
 LinkData::LinkData(pugi::xml_node linkXML) {
     if (!linkXML) return;
-    name = XmlText::toString(linkXML.attribute("name").value());
-    id = XmlText::toString(linkXML.attribute("id").value());
-    iconURL = XmlText::toString(linkXML.attribute("icon").value());
-    level = levelFromText(XmlText::toString(linkXML.attribute("level").value()));
+    name = rt::fromUtf8(linkXML.attribute("name").value());
+    id = rt::fromUtf8(linkXML.attribute("id").value());
+    iconURL = rt::fromUtf8(linkXML.attribute("icon").value());
+    level = levelFromText(rt::fromUtf8(linkXML.attribute("level").value()));
 }
 
 int32_t LinkData::levelFromText(const rt::String& text) {

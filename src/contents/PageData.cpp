@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "contents/XmlText.h"
 #include "platform/core/Trace.h"
 
 namespace contents {
@@ -69,11 +68,11 @@ rt::String elementValue(pugi::xml_node page, const char* name, pugi::xml_node fi
     }
     if (simple) {
         pugi::xml_node only = first.first_child();
-        if (only && !only.next_sibling()) return XmlText::toString(trimmed(only.value()));
+        if (only && !only.next_sibling()) return rt::fromUtf8(trimmed(only.value()));
         std::string text;
         for (pugi::xml_node c = first.first_child(); c; c = c.next_sibling())
             if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) text += c.value();
-        return XmlText::toString(trimmed(text));
+        return rt::fromUtf8(trimmed(text));
     }
     std::string markup;
     bool firstOne = true;
@@ -82,7 +81,7 @@ rt::String elementValue(pugi::xml_node page, const char* name, pugi::xml_node fi
         firstOne = false;
         appendMarkup(markup, e);
     }
-    return XmlText::toString(markup);
+    return rt::fromUtf8(markup);
 }
 
 void readLinks(pugi::xml_node links, LinkList& into) {
@@ -102,7 +101,7 @@ PageData::PageData(pugi::xml_node inputXML) {
         rt::trace("page data is not generated");
         return;
     }
-    id = XmlText::toString(inputXML.attribute("id").value());
+    id = rt::fromUtf8(inputXML.attribute("id").value());
 
     // One walk over the page's direct children finds everything the page reads.
     pugi::xml_node fields[FieldCount];

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+
 #include "platform/core/String.h"
 
 TEST(String, Utf8RoundTripKeepsSurrogatePairs) {
@@ -9,9 +10,40 @@ TEST(String, Utf8RoundTripKeepsSurrogatePairs) {
 }
 
 TEST(String, MalformedUtf8BecomesReplacementCharacters) {
-    EXPECT_EQ(rt::fromUtf8("a\xFF" "b"), u"a\uFFFDb");
-    EXPECT_EQ(rt::fromUtf8("\xE2\x82"), u"\uFFFD\uFFFD");
+    struct Case {
+        const char* name;
+        std::string utf8;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"Persian letter", "\xD8\xB3", u"\u0633"},
+        {"beyond the BMP", "\xF0\x9F\x98\x80", u"\U0001F600"},
+        {"NUL kept", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
+        {"bad byte", "a\xFFz", u"a\uFFFDz"},
+        {"stray continuation", "\x80\xBF", u"\uFFFD\uFFFD"},
+        {"lead without its continuation", "\xD8z", u"\uFFFDz"},
+        {"three-byte sequence cut short", "\xE2\x82", u"\uFFFD\uFFFD"},
+        {"four-byte sequence cut short", "\xF0\x9F\x98", u"\uFFFD\uFFFD\uFFFD"},
+        {"overlong two-byte", "\xC0\xAF", u"\uFFFD\uFFFD"},
+        // A whole sequence by its lead byte that is overlong, a surrogate or beyond U+10FFFF
+        // is one bad sequence.
+        {"overlong three-byte", "\xE0\x80\xAF", u"\uFFFD"},
+        {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD"},
+        {"no such lead byte", "\xF5\x80", u"\uFFFD\uFFFD"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(rt::fromUtf8(c.utf8), c.text) << c.name;
+    // Long text is decoded in pieces; a character on the edge between two stays whole.
+    for (size_t pad = 2040; pad <= 2050; ++pad) {
+        const std::string in = std::string(pad, 'a') + "\xF0\x9F\x98\x80\xD8\xB3\x80";
+        EXPECT_EQ(rt::fromUtf8(in), std::u16string(pad, u'a') + u"\U0001F600\u0633\uFFFD") << pad;
+    }
+}
+
+TEST(String, UnpairedSurrogatesBecomeReplacementCharactersInUtf8) {
     EXPECT_EQ(rt::toUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
+    EXPECT_EQ(rt::toUtf8(u"a" + std::u16string(1, char16_t(0xDC00)) + u"\U0001F600"), "a\xEF\xBF\xBD\xF0\x9F\x98\x80");
+    EXPECT_EQ(rt::toUtf8(u"\u0633\u20AC\x7F"), "\xD8\xB3\xE2\x82\xAC\x7F");
 }
 
 TEST(String, SplitKeepsEmptyPiecesAndCharAtIsEmptyOutside) {
