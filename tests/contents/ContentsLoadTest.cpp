@@ -2,14 +2,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
-#include <functional>
-#include <thread>
 
 #include "contents/Contents.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Trace.h"
+#include "platform/net/URLLoader.h"
 
 using contents::Contents;
 
@@ -17,13 +15,10 @@ namespace {
 
 const std::filesystem::path kFixtures = std::filesystem::path(VOREL_SOURCE_DIR) / "tests/fixtures/content";
 
-bool pumpUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 500; ++i) {
-        rt::Runtime::queue().drain();
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
+// Lets the loader finish reading the file and delivers what it posted.
+void landLoads() {
+    rt::URLLoader::waitForReads();
+    rt::Runtime::queue().drain();
 }
 
 int g_loadedCalls = 0;
@@ -36,8 +31,8 @@ TEST(ContentsLoad, BuildsThePagesAndCallsBackOnceLoaded) {
     Contents::setUp(&onDatasLoaded);
     EXPECT_EQ(g_loadedCalls, 0) << "loading never completes inside setUp";
     EXPECT_FALSE(Contents::pageList());
-    ASSERT_TRUE(pumpUntil([] { return g_loadedCalls > 0; }));
-    EXPECT_EQ(g_loadedCalls, 1);
+    landLoads();
+    ASSERT_EQ(g_loadedCalls, 1);
     ASSERT_TRUE(Contents::pageList());
     ASSERT_EQ(Contents::pageList()->size(), 3u);
     EXPECT_EQ(Contents::getPage(Contents::homeID)->musicURL, u"Media/music.mp3");
@@ -53,14 +48,16 @@ TEST(ContentsLoad, BuildsThePagesAndCallsBackOnceLoaded) {
 TEST(ContentsLoad, ByteOrderMarkIsNotPartOfTheDocument) {
     rt::Runtime::setBookDir(kFixtures / "bom");
     Contents::setUp(&onDatasLoaded);
-    ASSERT_TRUE(pumpUntil([] { return g_loadedCalls > 0; }));
+    landLoads();
+    ASSERT_GT(g_loadedCalls, 0);
     EXPECT_EQ(Contents::getPage(u"p")->title, u"سلام");
 }
 
 TEST(ContentsLoad, RootWithoutPagesStillCallsBack) {
     rt::Runtime::setBookDir(kFixtures / "no-pages");
     Contents::setUp(&onDatasLoaded);
-    ASSERT_TRUE(pumpUntil([] { return g_loadedCalls > 0; }));
+    landLoads();
+    ASSERT_GT(g_loadedCalls, 0);
     ASSERT_TRUE(Contents::pageList());
     EXPECT_TRUE(Contents::pageList()->empty());
 }
@@ -68,7 +65,7 @@ TEST(ContentsLoad, RootWithoutPagesStillCallsBack) {
 // A failure leaves the page list null and never calls back; the loader's or the parser's
 // diagnostic line names the file.
 void expectStalled(rt::TraceCapture& cap, const std::string& warningPart) {
-    ASSERT_TRUE(pumpUntil([&] { return !cap.warnings().empty(); }));
+    landLoads();
     // Give any wrongly queued completion its chance to run.
     for (int i = 0; i < 3; ++i) rt::Runtime::queue().drain();
     EXPECT_EQ(g_loadedCalls, 0);
