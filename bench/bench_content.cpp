@@ -4,9 +4,12 @@
 //
 // Each benchmark's time is the mean of its reads; first_ms is its first read in the process
 // (the bytes path runs first, so its first_ms is the process's first read of the book, as at
-// a book's start). pugixml's parse of the same bytes alone is shown for scale.
+// a book's start) and first_faults the page faults of that read: on a virtual machine, first
+// touches of fresh memory can cost more than the reading. pugixml's parse of the same bytes
+// alone is shown for scale.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -92,33 +95,46 @@ double timedNs(F&& read) {
     return ns;
 }
 
+long minorFaults() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
+struct FirstRead {
+    double ns = -1;
+    long faults = 0;
+};
+
 // `first` keeps the benchmark's first read across the library's repeated runs of it.
 template <class F>
-void runReads(benchmark::State& state, double& first, F&& read) {
+void runReads(benchmark::State& state, FirstRead& first, F&& read) {
     for (auto _ : state) {
+        const long faults = minorFaults();
         const double ns = timedNs(read);
-        if (first < 0) first = ns;
+        if (first.ns < 0) first = {ns, minorFaults() - faults};
         state.SetIterationTime(ns / 1e9);
     }
-    state.counters["first_ms"] = first / 1e6;
+    state.counters["first_ms"] = first.ns / 1e6;
+    state.counters["first_faults"] = static_cast<double>(first.faults);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bookUtf8().size()));
 }
 
 // The load's path: from the file's bytes, as the loader hands them over, to the page list.
 void BM_ContentsFromBytes(benchmark::State& state) {
-    static double first = -1;
+    static FirstRead first;
     runReads(state, first, [] { return contents::Contents::parsePages(std::string_view(bookUtf8()), "bench"); });
 }
 
 // From the decoded UTF-16 text (the form tests and callers without the bytes use).
 void BM_ContentsFromText(benchmark::State& state) {
     bookText();
-    static double first = -1;
+    static FirstRead first;
     runReads(state, first, [] { return contents::Contents::parsePages(bookText(), "bench"); });
 }
 
 void BM_PugixmlAlone(benchmark::State& state) {
-    static double first = -1;
+    static FirstRead first;
     runReads(state, first, pugixmlRead);
 }
 
