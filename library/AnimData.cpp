@@ -108,3 +108,8 @@ void AnimData::forwFunc(rt::Event& e) {
     if (clip->currentFrame() == clip->totalFrames())
         clip->removeEventListener(rt::Event::ENTER_FRAME, &AnimData::forwFunc);
 }
+
+void AnimData::resetStatics() {
+    alphaV = 0.05;
+    funcs.clear();
+}

@@ -26,6 +26,8 @@ public:
     static void rewind(rt::MovieClip* target);
     // One frame forward per tick until the last frame.
     static void forward(rt::MovieClip* target);
+    // Forgets every fade and restores the default step.
+    static void resetStatics();
 
 private:
     struct FadeRecord {

@@ -32,3 +32,11 @@ bool DevicePrefrence::isIOS() {
 }
 
 void DevicePrefrence::itIsNotIOS() { fake_not_ios = true; }
+
+void DevicePrefrence::resetStatics() {
+    tabletMinimomWidth = 5;
+    tabletMinimomHeight = 4;
+    fake_not_ios = false;
+    fake_its_not_tablet = false;
+    bigScreen = -1;
+}

@@ -17,6 +17,8 @@ public:
     static bool isIOS();
     // From now on isIOS answers false.
     static void itIsNotIOS();
+    // Back to the thresholds and answers of a fresh start (the screen is measured again).
+    static void resetStatics();
 
     // Smallest screen of a tablet, in inches.
     static inline double tabletMinimomWidth = 5;

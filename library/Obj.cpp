@@ -89,6 +89,12 @@ void Obj::unLoaded(rt::Event& e) {
     target->removeEventListener(rt::Event::REMOVED_FROM_STAGE, &Obj::unLoaded);
 }
 
+void Obj::resetStatics() {
+    // Moved out first: a clip that goes with its entry must not find the map half cleared.
+    auto watched = std::move(onAddedHelper);
+    onAddedHelper.clear();
+}
+
 std::vector<rt::DisplayObjectContainer*> Obj::getAllChilds(const rt::String& name, rt::DisplayObjectContainer* onThe) {
     if (!onThe) throw rt::ThrownString(u"whattt???");
     std::vector<rt::DisplayObjectContainer*> founded;

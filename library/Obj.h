@@ -89,6 +89,9 @@ public:
     static std::vector<rt::DisplayObjectContainer*> getAllChilds(const rt::String& name,
                                                                  rt::DisplayObjectContainer* onThe);
 
+    // Forgets every watched clip.
+    static void resetStatics();
+
 private:
     static rt::DisplayObject* lookUp(const rt::String& name, rt::DisplayObjectContainer* on);
     template <class T>

@@ -12,7 +12,12 @@
 #include "platform/text/TextField.h"
 
 const rt::String TextPutter::mustRemove = u"removeThis";
-double TextPutter::defaultResolution = 2;
+namespace {
+constexpr double kDefaultResolution = 2;
+}
+double TextPutter::defaultResolution = kDefaultResolution;
+
+void TextPutter::resetStatics() { defaultResolution = kDefaultResolution; }
 
 void TextPutter::prepare(size_t snapshotBytes) {
     auto frame = std::make_shared<int>(0);

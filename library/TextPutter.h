@@ -15,6 +15,8 @@ public:
 
     // The capture resolution used when a caller passes 0 or less.
     static double defaultResolution;
+    // Restores the default resolution.
+    static void resetStatics();
 
     // Spreads over the frames after the first one what the first placements would otherwise do
     // in the frame that asks for them: the installed fonts are opened (one frame), then memory

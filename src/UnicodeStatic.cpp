@@ -6,11 +6,9 @@
 #include "platform/display/Create.h"
 #include "platform/text/TextField.h"
 
-std::shared_ptr<Unicode> UnicodeStatic::uni;
-std::shared_ptr<rt::SharedObject> UnicodeStatic::tempStrings;
-rt::String UnicodeStatic::tempID = u"unicodTextTemp";
-
 namespace {
+
+constexpr char16_t kFirstStore[] = u"unicodTextTemp";
 
 const rt::String kCacheEntry = u"unicodetemp";
 
@@ -20,6 +18,16 @@ rt::String bracketRule(const rt::String& tx) {
 }
 
 }  // namespace
+
+std::shared_ptr<Unicode> UnicodeStatic::uni;
+std::shared_ptr<rt::SharedObject> UnicodeStatic::tempStrings;
+rt::String UnicodeStatic::tempID = kFirstStore;
+
+void UnicodeStatic::resetStatics() {
+    uni = nullptr;
+    tempStrings = nullptr;
+    tempID = kFirstStore;
+}
 
 void UnicodeStatic::firstSetUp(bool forceToSetUp) {
     if (uni && !forceToSetUp) return;

@@ -44,6 +44,8 @@ public:
     static void clearMyTemp(const rt::String& cashID);
     // Switches to the store `newID` with a fresh shaper.
     static void setID(const rt::String& newID);
+    // Back to the state at start: no shaper yet, no open cache, the first store's name.
+    static void resetStatics();
 
 private:
     friend struct UnicodeStaticTestPeer;

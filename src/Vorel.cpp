@@ -24,6 +24,11 @@
 #include "pageManager/pageTypes/MenuElement.h"
 #include "pageManager/pageTypes/PageMenus.h"
 #include "pageManager/pageTypes/TextPage.h"
+#include "AnimData.h"
+#include "DevicePrefrence.h"
+#include "UnicodeStatic.h"
+#include "com/tesmarok/Syncer.h"
+#include "myMultiTouch/zoomer.h"
 #include "platform/core/Trace.h"
 #include "platform/display/ArtBuilder.h"
 #include "soundPlayer/SoundPlayer.h"
@@ -128,4 +133,29 @@ void Vorel::registerArtClasses() {
     ArtBuilder::registerClass(u"AEMenu", [] { return rt::make<app::menu::AEMenu>(); });
     ArtBuilder::registerClass(u"IconClass", [] { return rt::make<app::menu::IconClass>(); });
     ArtBuilder::registerClass(u"MainMenuForTablets", [] { return rt::make<app::menu::MainMenuForTablets>(); });
+}
+
+void Vorel::resetStatics() {
+    appIsReady = false;
+    // The page machinery first: its instances hold display objects that the library's
+    // lists below may also hold.
+    app::menu::AEMenu::resetStatics();
+    app::MainAnim::resetStatics();
+    systemMenu::SystemMenu::resetStatics();
+    pageManager::PageAnim::resetStatics();
+    pageManager::PageManager::resetStatics();
+    pageManager::pageTypes::TextPage::resetStatics();
+    PageEvent::resetStatics();
+    Contents::resetStatics();
+    UnicodeStatic::resetStatics();
+    // The authors' library.
+    SoundPlayer::resetStatics();
+    AnimData::resetStatics();
+    Obj::resetStatics();
+    myAsCSS::MyAsCSS::resetStatics();
+    myMultiTouch::zoomer::resetStatics();
+    multiMediaManager::MultiMediaManager::resetStatics();
+    DevicePrefrence::resetStatics();
+    TextPutter::resetStatics();
+    com::tesmarok::Syncer::resetStatics();
 }

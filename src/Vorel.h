@@ -26,6 +26,11 @@ public:
     // The classes the book's art links its symbols to, by name.
     static void registerArtClasses();
 
+    // Every static of the application's classes back to its value at start (between tests,
+    // before rt::Runtime::reset). A class that keeps statics gives itself a static
+    // resetStatics() that restores them, and is called from here: this is the one list.
+    static void resetStatics();
+
     void onDatasLoaded();
     void iconsLoaded();
     void appStarted();

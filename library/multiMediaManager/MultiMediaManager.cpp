@@ -11,15 +11,15 @@ void MultiMediaManager::setUpFullSvreenApp(rt::Stage* yourStage) {
     myStage = yourStage ? yourStage->sharedAs<rt::Stage>() : nullptr;
     if (DevicePrefrence::isItPC()) {
         maxit();
-        rt::checked(rt::checked(myStage.get(), "stage")->nativeWindow(), "nativeWindow")
+        rt::checked(rt::checked(keptStage(), "stage")->nativeWindow(), "nativeWindow")
             ->addEventListener(rt::Event::DEACTIVATE, &MultiMediaManager::getReady);
     }
-    rt::checked(myStage.get(), "stage")->addEventListener(rt::KeyboardEvent::KEY_DOWN, &MultiMediaManager::preventScape);
+    rt::checked(keptStage(), "stage")->addEventListener(rt::KeyboardEvent::KEY_DOWN, &MultiMediaManager::preventScape);
 }
 
 void MultiMediaManager::getReady(rt::Event&) {
     // Removed first so that repeated deactivations leave one registration.
-    rt::NativeWindow* window = rt::checked(rt::checked(myStage.get(), "stage")->nativeWindow(), "nativeWindow");
+    rt::NativeWindow* window = rt::checked(rt::checked(keptStage(), "stage")->nativeWindow(), "nativeWindow");
     window->removeEventListener(rt::Event::ACTIVATE, static_cast<void (*)(rt::Event&)>(&MultiMediaManager::maxit));
     window->addEventListener(rt::Event::ACTIVATE, static_cast<void (*)(rt::Event&)>(&MultiMediaManager::maxit));
 }
@@ -30,9 +30,9 @@ void MultiMediaManager::preventScape(rt::KeyboardEvent& e) {
 
 void MultiMediaManager::maxit() {
     if (DevicePrefrence::isItPC()) {
-        rt::Stage* stage = rt::checked(myStage.get(), "stage");
-        rt::checked(stage->nativeWindow(), "nativeWindow")->maximize();
-        stage->setDisplayState(rt::StageDisplayState::FULL_SCREEN_INTERACTIVE);
+        rt::Stage* kept = rt::checked(keptStage(), "stage");
+        rt::checked(kept->nativeWindow(), "nativeWindow")->maximize();
+        kept->setDisplayState(rt::StageDisplayState::FULL_SCREEN_INTERACTIVE);
     }
 }
 
@@ -44,9 +44,12 @@ void MultiMediaManager::closeApp(rt::Event&) { closeApp(); }
 
 void MultiMediaManager::minimizeApp() {
     // A stage without a desktop window (a phone) has nothing to minimize.
-    if (myStage && myStage->nativeWindow()) myStage->nativeWindow()->minimize();
+    rt::Stage* kept = keptStage();
+    if (kept && kept->nativeWindow()) kept->nativeWindow()->minimize();
 }
 
 void MultiMediaManager::minimizeApp(rt::Event&) { minimizeApp(); }
+
+void MultiMediaManager::resetStatics() { myStage.reset(); }
 
 }  // namespace multiMediaManager

@@ -22,13 +22,19 @@ public:
     static void minimizeApp();
     static void minimizeApp(rt::Event& e);
 
+    // Forgets the kept stage.
+    static void resetStatics();
+
 private:
     static void getReady(rt::Event& e);
     static void preventScape(rt::KeyboardEvent& e);
     static void maxit();
     static void maxit(rt::Event& e);
+    // The kept stage while its player still has it, else null.
+    static rt::Stage* keptStage() { return myStage.lock().get(); }
 
-    static inline std::shared_ptr<rt::Stage> myStage;
+    // Held weakly: the stage belongs to its player and goes with it.
+    static inline std::weak_ptr<rt::Stage> myStage;
 };
 
 }  // namespace multiMediaManager

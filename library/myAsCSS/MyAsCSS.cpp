@@ -12,18 +12,18 @@ void MyAsCSS::beginCSSWorks(rt::Stage* myStage_v, double maxWidthSupport, double
     maxHS = maxHeightSupport;
     maxWS = maxWidthSupport;
     myStage = rt::checked(myStage_v, "stage")->sharedAs<rt::Stage>();
-    myStage->setScaleMode(rt::StageScaleMode::SHOW_ALL);
+    myStage_v->setScaleMode(rt::StageScaleMode::SHOW_ALL);
     detectSizes(debugWidth, debugHeight);
     targets.emplace();
     sizeRefence.emplace();
     positionRefrence.emplace();
     editedTargets.emplace();
-    myStage->addEventListener(rt::Event::ADDED, &MyAsCSS::someThingAdded);
-    myStage->addEventListener(rt::Event::REMOVED, static_cast<void (*)(rt::Event&)>(&MyAsCSS::someThingRemoved));
+    myStage_v->addEventListener(rt::Event::ADDED, &MyAsCSS::someThingAdded);
+    myStage_v->addEventListener(rt::Event::REMOVED, static_cast<void (*)(rt::Event&)>(&MyAsCSS::someThingRemoved));
 }
 
 void MyAsCSS::managePlace(const rt::String& targetName, bool refrencePosition, bool refrenceSize) {
-    if (!myStage) {
+    if (!keptStage()) {
         rt::trace(rt::Error(rt::u("First, You Have To Manage <<beginCSSWorks()>> ")).toString());
         return;
     }
@@ -34,27 +34,28 @@ void MyAsCSS::managePlace(const rt::String& targetName, bool refrencePosition, b
 }
 
 void MyAsCSS::fullManage(double, double) {
-    rt::Stage* stage = rt::checked(myStage.get(), "stage");
-    for (int i = 0; i < stage->numChildren(); ++i) {
-        if (auto* s = dynamic_cast<rt::Sprite*>(stage->getChildAt(i))) addMyChildes(s);
+    rt::Stage* kept = rt::checked(keptStage(), "stage");
+    for (int i = 0; i < kept->numChildren(); ++i) {
+        if (auto* s = dynamic_cast<rt::Sprite*>(kept->getChildAt(i))) addMyChildes(s);
     }
 }
 
 void MyAsCSS::detectSizes(double debugWidth, double debugHeight) {
-    double temFullScreenWidth = debugWidth != -1 ? debugWidth : myStage->fullScreenWidth();
-    double temFullScreenHeight = debugHeight != -1 ? debugHeight : myStage->fullScreenHeight();
-    double scaleX = temFullScreenWidth / myStage->stageWidth();
-    double scaleY = temFullScreenHeight / myStage->stageHeight();
+    rt::Stage* kept = rt::checked(keptStage(), "stage");
+    double temFullScreenWidth = debugWidth != -1 ? debugWidth : kept->fullScreenWidth();
+    double temFullScreenHeight = debugHeight != -1 ? debugHeight : kept->fullScreenHeight();
+    double scaleX = temFullScreenWidth / kept->stageWidth();
+    double scaleY = temFullScreenHeight / kept->stageHeight();
     double scl = std::min(scaleX, scaleY);
     FW = rt::mathRound(temFullScreenWidth / scl);
     FH = rt::mathRound(temFullScreenHeight / scl);
-    if (maxWS != -1) FW = std::min(std::max(maxWS, myStage->stageWidth()), FW);
-    if (maxHS != -1) FH = std::min(std::max(maxHS, myStage->stageHeight()), FH);
+    if (maxWS != -1) FW = std::min(std::max(maxWS, kept->stageWidth()), FW);
+    if (maxHS != -1) FH = std::min(std::max(maxHS, kept->stageHeight()), FH);
     stageWidth = FW;
     stageHeight = FH;
     rt::trace(u"stageHeight : " + rt::numberToString(stageHeight));
-    SW = myStage->stageWidth();
-    SH = myStage->stageHeight();
+    SW = kept->stageWidth();
+    SH = kept->stageHeight();
     stageScaleX = FW / SW;
     stageScaleY = FH / SH;
     sXm = (SW - FW) / 2;
@@ -100,7 +101,7 @@ void MyAsCSS::addMyChildes(rt::Sprite* Targ) {
         if ((*sizeRefence)[at]) {
             double realWidth = Targ->width();
             double realHeight = Targ->height();
-            rt::Rectangle virtualSim = Targ->getBounds(myStage.get());
+            rt::Rectangle virtualSim = Targ->getBounds(keptStage());
             double virtualWidth = virtualSim.width;
             double virtualHeight = virtualSim.height;
             double scaleX = realWidth / virtualWidth;
@@ -112,6 +113,17 @@ void MyAsCSS::addMyChildes(rt::Sprite* Targ) {
     for (int i = 0; i < Targ->numChildren(); ++i) {
         if (auto* child = dynamic_cast<rt::Sprite*>(Targ->getChildAt(i))) addMyChildes(child);
     }
+}
+
+void MyAsCSS::resetStatics() {
+    stageWidth = stageHeight = stageScaleX = stageScaleY = NaN;
+    myStage.reset();
+    sXm = sYm = SW = SH = FW = FH = NaN;
+    targets.reset();
+    sizeRefence.reset();
+    positionRefrence.reset();
+    editedTargets.reset();
+    maxHS = maxWS = NaN;
 }
 
 rt::Point& MyAsCSS::pointRedeucer(rt::Point& po) {

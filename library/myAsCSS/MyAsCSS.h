@@ -33,6 +33,9 @@ public:
     static inline double stageScaleX = std::numeric_limits<double>::quiet_NaN();
     static inline double stageScaleY = std::numeric_limits<double>::quiet_NaN();
 
+    // Back to the state before set-up.
+    static void resetStatics();
+
 private:
     static void detectSizes(double debugWidth = -1, double debugHeight = -1);
     static void someThingRemoved(rt::Event& e);
@@ -40,9 +43,12 @@ private:
     static void someThingAdded(rt::Event& e);
     static void addMyChildes(rt::Sprite* Targ);
     static rt::Point& pointRedeucer(rt::Point& po);
+    // The stage given at set-up while its player still has it, else null.
+    static rt::Stage* keptStage() { return myStage.lock().get(); }
 
     static constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-    static inline std::shared_ptr<rt::Stage> myStage;
+    // Held weakly: the stage belongs to its player and goes with it.
+    static inline std::weak_ptr<rt::Stage> myStage;
     static inline double sXm = NaN;
     static inline double sYm = NaN;
     static inline double SW = NaN;

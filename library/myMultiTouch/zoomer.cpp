@@ -144,7 +144,7 @@ void zoomer::anim(rt::Event&) {
         currentX[i] += (targetX[i] - currentX[i]) / animV;
         currentY[i] += (targetY[i] - currentY[i]) / animV;
         if (std::abs(rt::mathRound(currentX[i]) - clip->x()) > 1 || std::abs(rt::mathRound(currentY[i]) - clip->y()) > 1) {
-            zoomEvent(myStage.get());
+            zoomEvent(keptStage());
             // A listener may have unregistered clips: the lists then no longer line up.
             if (i >= zoomAbles.size() || zoomAbles[i] != clip) break;
         }
@@ -172,7 +172,7 @@ double zoomer::manageDimentionsY(double num1, const rt::Rectangle& rectangle, do
 
 void zoomer::begined(rt::TouchEvent& e) {
     touchPoints.emplace_back(e.touchPointID, e.stageX, e.stageY);
-    if (touchPoints.size() > 1) zoomEvent(myStage.get());
+    if (touchPoints.size() > 1) zoomEvent(keptStage());
 }
 
 void zoomer::ended(rt::TouchEvent& e) {
@@ -180,11 +180,11 @@ void zoomer::ended(rt::TouchEvent& e) {
     if (index != -1) {
         auto at = touchPoints.begin() + index;
         // A marker is taken off the stage only when it stands there.
-        if (at->debugTarget && myStage && at->debugTarget->parent() == myStage.get())
-            myStage->removeChild(at->debugTarget.get());
+        rt::Stage* kept = keptStage();
+        if (at->debugTarget && kept && at->debugTarget->parent() == kept) kept->removeChild(at->debugTarget.get());
         touchPoints.erase(touchPoints.begin() + index);
     }
-    if (touchPoints.size() < 2) zoomEndedEvent(myStage.get());
+    if (touchPoints.size() < 2) zoomEndedEvent(keptStage());
 }
 
 void zoomer::moved(rt::TouchEvent& e) {
@@ -263,6 +263,31 @@ void zoomer::zoomEvent(rt::Stage* target) {
 void zoomer::zoomEndedEvent(rt::Stage* target) {
     rt::Event e(EVENT_ZOOM_STOPED, true, false);
     rt::checked(target, "stage")->dispatchEvent(e);
+}
+
+void zoomer::resetStatics() {
+    maxZoom = 3;
+    minZoom = 1;
+    listsExist = false;
+    zoomAbles.clear();
+    currentScale.clear();
+    targetedScale.clear();
+    stageRectangle.clear();
+    firstPoint.clear();
+    currentX.clear();
+    currentY.clear();
+    targetX.clear();
+    targetY.clear();
+    lock.clear();
+    touchPoints.clear();
+    lastCenter = rt::Point(-1, -1);
+    lastWidth = std::numeric_limits<double>::infinity();
+    lastTouches = 0;
+    XmoveActive = true;
+    YmoveActive = true;
+    scaleActivate = true;
+    animV = 2;
+    myStage.reset();
 }
 
 }  // namespace myMultiTouch

@@ -46,6 +46,9 @@ public:
     static void deactiveXMoving(bool activation = false, bool alowScale = false);
     static void deactiveYMoving(bool activation = false, bool alowScale = false);
 
+    // Back to the state before the first registration: no clips, no fingers, every switch on.
+    static void resetStatics();
+
 private:
     static void removeAllTouches(rt::Event& e);
     static double manageDimentionsX(double num1, const rt::Rectangle& rectangle, double Xscale);
@@ -59,6 +62,8 @@ private:
     static void zoomEvent(rt::Stage* target);
     static void zoomEndedEvent(rt::Stage* target);
     static void removeEntry(size_t index);
+    // The stage of the first registration while its player still has it, else null.
+    static rt::Stage* keptStage() { return myStage.lock().get(); }
 
     // Parallel lists, one entry per registered clip; they exist from the first registration.
     static inline bool listsExist = false;
@@ -82,7 +87,8 @@ private:
     static inline bool YmoveActive = true;
     static inline bool scaleActivate = true;
     static inline double animV = 2;
-    static inline std::shared_ptr<rt::Stage> myStage;
+    // Held weakly: the stage belongs to its player and goes with it.
+    static inline std::weak_ptr<rt::Stage> myStage;
 };
 
 }  // namespace myMultiTouch

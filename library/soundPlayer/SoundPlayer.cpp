@@ -61,18 +61,7 @@ void SoundPlayer::setUp(rt::Stage* MyStage, bool dicativeAllOnBackGround, bool h
     app.addEventListener(rt::Event::DEACTIVATE, &SoundPlayer::deActivate);
     if (handleBackBTNOnAndroid) app.addEventListener(rt::KeyboardEvent::KEY_DOWN, &SoundPlayer::checkExit);
 
-    mySound.clear();
-    myTrans.clear();
-    myChan.clear();
-    myID.clear();
-    myCallerID.clear();
-    silentOnBack.clear();
-    myMaxVolume.clear();
-    myLoop.clear();
-    myPaused.clear();
-    myStop.clear();
-    myPosition.clear();
-    myLength.clear();
+    clearTable();
 
     // A second set-up replaces the timer rather than adding one: two timers would step
     // every fade twice as fast.
@@ -350,6 +339,38 @@ void SoundPlayer::deletThisSound(int I) {
     eraseAt(myPosition, I);
     eraseAt(myCallerID, I);
     eraseAt(myLength, I);
+}
+
+void SoundPlayer::clearTable() {
+    mySound.clear();
+    myTrans.clear();
+    myChan.clear();
+    myID.clear();
+    myCallerID.clear();
+    silentOnBack.clear();
+    myMaxVolume.clear();
+    myLoop.clear();
+    myPaused.clear();
+    myStop.clear();
+    myPosition.clear();
+    myLength.clear();
+}
+
+void SoundPlayer::resetStatics() {
+    for (auto& channel : myChan) guarded([&] { channel->stop(); });
+    auto& app = rt::NativeApplication::nativeApplication();
+    app.removeEventListener(rt::Event::ACTIVATE, &SoundPlayer::activate);
+    app.removeEventListener(rt::Event::DEACTIVATE, &SoundPlayer::deActivate);
+    app.removeEventListener(rt::KeyboardEvent::KEY_DOWN, &SoundPlayer::checkExit);
+    eventsDispatch->removeAllListeners();
+    volSpeed = 0.1;
+    isActive = false;
+    diactiveAllOnBack = false;
+    deactivated = false;
+    myStage = nullptr;
+    myStageToken.reset();
+    tim.reset();
+    clearTable();
 }
 
 }  // namespace soundPlayer

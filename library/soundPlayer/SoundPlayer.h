@@ -47,6 +47,10 @@ public:
     static double getPlayedPrecent(uint32_t soundID);
     static double getLoadedSoundPrecent(uint32_t soundID);
 
+    // Back to the state before set-up: every sound stopped and forgotten, no timer, no
+    // listeners on the hub or the application, the default fade speed.
+    static void resetStatics();
+
 private:
     static constexpr double timSpeed = 100;
 
@@ -63,6 +67,8 @@ private:
     static int gI(const rt::EventDispatcher* snd);
     static void dispathcEvent(const rt::String& soundEvent, uint32_t ID);
     static void deletThisSound(int I);
+    // Empties the twelve lists of the sound table.
+    static void clearTable();
 
     inline static bool isActive = false;
     inline static bool diactiveAllOnBack = false;

@@ -1,6 +1,20 @@
 #include "platform/core/Runtime.h"
 
 #include <vector>
+#include "platform/core/Trace.h"
+#include "platform/display/ArtBuilder.h"
+#include "platform/display/BitmapData.h"
+#include "platform/display/MovieClip.h"
+#include "platform/media/AudioEngine.h"
+#include "platform/media/SoundMixer.h"
+#include "platform/net/URLLoader.h"
+#include "platform/render/Renderer.h"
+#include "platform/system/DeviceProfile.h"
+#include "platform/system/Multitouch.h"
+#include "platform/system/NativeApplication.h"
+#include "platform/system/SharedObject.h"
+#include "platform/system/StageWebView.h"
+#include "platform/text/FontProvider.h"
 
 namespace rt {
 
@@ -106,7 +120,28 @@ bool Runtime::waitForWork(double timeoutMs) {
 
 void Runtime::reset() {
     auto& s = state();
-    s.queue.drain();
+    // Loads still running finish first, and their results are dropped rather than delivered
+    // to whatever comes next.
+    waitForWork(10000);
+    URLLoader::waitForReads();
+    s.queue.clear();
+
+    AudioEngine::resetStatics();
+    SoundMixer::resetStatics();
+    NativeApplication::resetStatics();
+    DeviceProfile::resetStatics();
+    Multitouch::resetStatics();
+    StageWebView::setBackendFactory(nullptr);
+    FontProvider::resetStatics();
+    SharedObject::forgetOpenStores();
+    SharedObject::setStorageFolder(std::string());
+    ArtBuilder::reset();
+    MovieClip::resetStatics();
+    render::resetCaches();
+    pixel_memory::release();
+
+    setTraceEcho(true);
+    s.queue.clear();
     s.clock = nullptr;
     s.bookDir = ".";
     s.hooks.clear();

@@ -49,7 +49,11 @@ public:
     // Waits until no work is in flight, at most timeoutMs; returns whether it is idle.
     static bool waitForWork(double timeoutMs);
 
-    // Forgets every hook and setting (between tests, at player shutdown).
+    // The whole runtime back to its state at start (between tests): waits for the work in
+    // flight, drops its results, and resets every runtime class that keeps state of its own.
+    // A runtime class with statics gives itself a static resetStatics() and is called from
+    // here; the application's classes have their own list (Vorel::resetStatics), which runs
+    // first, since their statics hold runtime objects. Needs no player to exist.
     static void reset();
 };
 

@@ -27,6 +27,15 @@ size_t TaskQueue::drain() {
     return batch.size();
 }
 
+void TaskQueue::clear() {
+    std::deque<std::function<void()>> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        dropped.swap(tasks_);
+    }
+    // Destroyed outside the lock: a task's captures may post again as they go.
+}
+
 size_t TaskQueue::size() const {
     std::lock_guard lock(mutex_);
     return tasks_.size();

@@ -14,6 +14,8 @@ public:
     // Returns how many ran.
     size_t drain();
     size_t size() const;
+    // Forgets the waiting tasks without running them.
+    void clear();
 
 private:
     mutable std::mutex mutex_;

@@ -58,6 +58,7 @@ void ArtBuilder::reset() {
     auto& s = state();
     s.library = SymbolLibrary();
     s.classes.clear();
+    s.textFactory = nullptr;
     s.bitmaps.clear();
     s.pending = Pending();
     s.instanceCounter = 0;

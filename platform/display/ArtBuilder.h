@@ -41,6 +41,8 @@ public:
     static void applyKeys(DisplayObject& o, const ChildDef& def, int frame);
     // A bitmap file of the art, decoded once and shared.
     static std::shared_ptr<BitmapData> artBitmap(const String& file);
+    // Forgets the library, the linked classes, the text factory, the decoded bitmaps and the
+    // instance counter.
     static void reset();
 
     // Called by DisplayObject's constructor: takes the pending placement, if any.

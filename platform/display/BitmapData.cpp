@@ -132,6 +132,17 @@ public:
         return freeBytes_ < bytes;
     }
 
+    void release() {
+        std::map<uintptr_t, size_t> runs;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            runs.swap(free_);
+            held_ -= freeBytes_;
+            freeBytes_ = 0;
+        }
+        for (const auto& [at, n] : runs) munmap(reinterpret_cast<void*>(at), n);
+    }
+
     Stats stats() {
         std::lock_guard<std::mutex> lock(mutex_);
         return Stats{held_, freeBytes_, takenCold_};
@@ -176,6 +187,7 @@ Pool& pool() {
 void* take(size_t bytes) { return ::operator new(bytes); }
 void give(void* p, size_t) noexcept { ::operator delete(p); }
 bool prepare(size_t) { return false; }
+void release() {}
 Stats stats() { return {}; }
 #else
 void* take(size_t bytes) { return bytes < kPooledFrom ? ::operator new(bytes) : pool().take(bytes); }
@@ -184,6 +196,7 @@ void give(void* p, size_t bytes) noexcept {
     else pool().give(p, bytes);
 }
 bool prepare(size_t bytes) { return pool().prepare(bytes); }
+void release() { pool().release(); }
 Stats stats() { return pool().stats(); }
 #endif
 

@@ -41,6 +41,8 @@ void give(void* p, size_t bytes) noexcept;
 // Maps and touches one more run of memory for large buffers (2 MB) if fewer than `bytes` are
 // free; returns whether more runs are needed to get there. Meant for a frame with time to spare.
 bool prepare(size_t bytes);
+// Gives every free run back to the system (buffers in use stay where they are).
+void release();
 struct Stats {
     size_t held = 0;       // bytes the pool has from the system (own mappings of huge buffers aside)
     size_t free = 0;       // of those, bytes not in use

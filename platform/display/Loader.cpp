@@ -28,8 +28,8 @@ void Loader::load(const URLRequest& request) {
     // A refused file is named as the book wrote it; it is never opened.
     std::string name = file ? file.path.string() : toUtf8(request.url);
     Runtime::workStarted();
-    // The loader reference moves on to the main thread with the result, so it is never the
-    // worker that drops the last one.
+    // The loader reference and the decoded picture move on to the main thread with the result:
+    // the worker never drops the last one, and holds nothing once it counts itself out.
     WorkerThread::shared().post([self = std::move(self), file, name, gen]() mutable {
         const auto& path = file.path;
         std::ifstream in;
@@ -46,7 +46,7 @@ void Loader::load(const URLRequest& request) {
         std::string err;
         auto data = decodeImage(bytes, &err);
         double n = static_cast<double>(bytes.size());
-        Runtime::queue().post([self = std::move(self), data, err, name, n, gen]() {
+        Runtime::queue().post([self = std::move(self), data = std::move(data), err, name, n, gen]() {
             self->finish(data, err, name, n, gen);
         });
         Runtime::workFinished();
@@ -61,8 +61,9 @@ void Loader::loadBytes(std::vector<unsigned char> bytes) {
         std::string err;
         auto data = decodeImage(bytes, &err);
         double n = static_cast<double>(bytes.size());
-        Runtime::queue().post(
-            [self = std::move(self), data, err, n, gen]() { self->finish(data, err, "(bytes)", n, gen); });
+        Runtime::queue().post([self = std::move(self), data = std::move(data), err, n, gen]() {
+            self->finish(data, err, "(bytes)", n, gen);
+        });
         Runtime::workFinished();
     });
 }

@@ -27,6 +27,8 @@ void runScriptSafely(const std::function<void()>& f, int frame) {
 }
 }  // namespace
 
+void MovieClip::resetStatics() { pendingScripts().clear(); }
+
 MovieClip::MovieClip() : MovieClip(String()) {}
 
 MovieClip::MovieClip(const String& linkage) : Sprite(linkage) {

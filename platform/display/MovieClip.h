@@ -45,6 +45,8 @@ public:
     // Runs the scripts of frames entered by calls; the dispatcher calls this when the outermost
     // dispatch ends, and the player after each phase.
     static void runPendingScripts();
+    // Forgets the scripts still waiting to run.
+    static void resetStatics();
 
 private:
     void enterFrame(int frame, bool byCall);

@@ -85,6 +85,15 @@ void EventDispatcher::removeListener(const String& type, const ListenerKey& key)
     }
 }
 
+void EventDispatcher::removeAllListeners() {
+    std::vector<TypeList> lists = std::move(lists_);
+    lists_.clear();
+    for (auto& list : lists) {
+        for (auto& r : list.regs) r->removed = true;
+        if (!list.regs.empty()) onListenersChanged(list.type, false);
+    }
+}
+
 bool EventDispatcher::hasListener(const String& type, const ListenerKey& key) const {
     const TypeList* list = find(type);
     if (!list) return false;

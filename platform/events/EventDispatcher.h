@@ -70,6 +70,9 @@ public:
     void removeListener(const String& type, const ListenerKey& key);
     bool hasListener(const String& type, const ListenerKey& key) const;
 
+    // Forgets every listener of every type, as if each had been removed.
+    void removeAllListeners();
+
     bool hasEventListener(const String& type) const;
     size_t listenerCount(const String& type) const;
 

@@ -9,6 +9,7 @@ namespace rt {
 
 namespace {
 constexpr size_t kSourceBlock = 1024;
+std::atomic<bool> g_made{false};
 }
 
 AudioEngine& AudioEngine::instance() {
@@ -18,9 +19,10 @@ AudioEngine& AudioEngine::instance() {
     return engine;
 }
 
-AudioEngine::AudioEngine() = default;
+AudioEngine::AudioEngine() { g_made = true; }
 
 AudioEngine::~AudioEngine() {
+    g_made = false;
     std::unique_ptr<AudioSink> old;
     {
         std::lock_guard lock(mutex_);
@@ -82,6 +84,19 @@ void AudioEngine::attach(const std::shared_ptr<Voice>& voice, std::shared_ptr<Mp
 size_t AudioEngine::voiceCount() {
     std::lock_guard lock(mutex_);
     return voices_.size();
+}
+
+void AudioEngine::resetStatics() {
+    if (!g_made) return;
+    AudioEngine& engine = instance();
+    engine.setSink(nullptr);
+    std::lock_guard lock(engine.mutex_);
+    for (auto& v : engine.voices_) {
+        v->onEnd = nullptr;
+        v->stream.reset();
+    }
+    engine.voices_.clear();
+    engine.setGlobal(1, 0);
 }
 
 void AudioEngine::setGlobal(double volume, double pan) {

@@ -61,6 +61,10 @@ public:
 
     void setGlobal(double volume, double pan);
 
+    // Back to the state at start, if the engine was ever made (never makes it): no output
+    // (the old one stops), no voices, full global volume.
+    static void resetStatics();
+
     // Fills `frames` stereo frames (interleaved) at the sink's rate.
     void mix(float* out, size_t frames);
 

@@ -30,7 +30,10 @@ std::unique_ptr<AudioSink> SdlAudioSink::open(int sampleRate) {
     std::string why;
     quietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-        if (sink->openDevice(sampleRate)) return sink;
+        if (sink->openDevice(sampleRate)) {
+            sink->started_ = Started::Subsystem;
+            return sink;
+        }
         why = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     } else {
@@ -39,6 +42,7 @@ std::unique_ptr<AudioSink> SdlAudioSink::open(int sampleRate) {
     // No device: SDL's dummy driver keeps the sound running in real time, unheard.
     if (SDL_AudioInit("dummy") == 0) {
         if (sink->openDevice(sampleRate)) {
+            sink->started_ = Started::Dummy;
             warn("no audio output device (" + why + "); sound plays silently on SDL's dummy driver");
             return sink;
         }
@@ -67,6 +71,8 @@ bool SdlAudioSink::openDevice(int sampleRate) {
 SdlAudioSink::~SdlAudioSink() {
     stop();
     if (device_) SDL_CloseAudioDevice(device_);
+    if (started_ == Started::Subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    else if (started_ == Started::Dummy) SDL_AudioQuit();
 }
 
 const char* SdlAudioSink::driver() const {

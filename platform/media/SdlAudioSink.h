@@ -25,7 +25,12 @@ private:
     static void callback(void* self, unsigned char* stream, int len);
     bool openDevice(int sampleRate);
 
+    // How SDL's audio was started for this sink; the sink stops it again when it goes, so that
+    // the next sink starts from the driver the environment names.
+    enum class Started { No, Subsystem, Dummy };
+
     unsigned device_ = 0;
+    Started started_ = Started::No;
     int rate_ = 44100;
     AudioEngine* engine_ = nullptr;
 };

@@ -22,4 +22,6 @@ void SoundMixer::setSoundTransform(const SoundTransform& t) {
     AudioEngine::instance().setGlobal(v, p);
 }
 
+void SoundMixer::resetStatics() { global() = SoundTransform(); }
+
 }  // namespace rt

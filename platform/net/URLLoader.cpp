@@ -1,5 +1,6 @@
 #include "platform/net/URLLoader.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -34,6 +35,8 @@ public:
         static FileReader reader;
         return reader;
     }
+    // The reader if a load has made it, else null (so that waiting never starts a thread).
+    static FileReader* made() { return made_.load(); }
 
     void submit(std::function<void()> job) {
         {
@@ -52,8 +55,10 @@ private:
     FileReader() {
         Runtime::queue();
         thread_ = std::thread([this] { run(); });
+        made_ = this;
     }
     ~FileReader() {
+        made_ = nullptr;
         {
             std::lock_guard lock(mutex_);
             stop_ = true;
@@ -90,6 +95,7 @@ private:
     bool busy_ = false;
     bool stop_ = false;
     std::thread thread_;
+    static inline std::atomic<FileReader*> made_{nullptr};
 };
 
 std::string errnoText(int err) {
@@ -157,7 +163,7 @@ void URLLoader::load(const URLRequest& request) {
 }
 
 void URLLoader::waitForReads() {
-    FileReader::instance().waitIdle();
+    if (FileReader* reader = FileReader::made()) reader->waitIdle();
 }
 
 void URLLoader::finish(Result& result) {

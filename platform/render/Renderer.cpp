@@ -209,8 +209,11 @@ public:
     KeptPictures() = default;
     KeptPictures(const KeptPictures&) = delete;
     KeptPictures& operator=(const KeptPictures&) = delete;
-    ~KeptPictures() {
+    ~KeptPictures() { clear(); }
+
+    void clear() {
         for (Entry& e : entries_) cairo_surface_destroy(e.drawn);
+        entries_.clear();
     }
 
     // Counts drawings; pictures not used for a while are let go.
@@ -267,6 +270,10 @@ class StretchCache {
 public:
     // Counts draws; kept drawings not used for a while are let go.
     void nextDraw() { kept_.nextDraw(); }
+    void clear() {
+        kept_.clear();
+        seen_.clear();
+    }
 
     // Draws d through the context's current matrix from a kept drawing; false when there is none
     // to use (the caller draws it itself).
@@ -450,6 +457,10 @@ void drawOver(cairo_t* cr, const DisplayObject& root, const Matrix& device, bool
 class LayerCache {
 public:
     void nextDraw() { kept_.nextDraw(); }
+    void clear() {
+        kept_.clear();
+        seen_.clear();
+    }
 
     // Draws the subtree at nodes[i] from what is kept of it; false when it is not kept (the
     // caller draws it itself).
@@ -1077,6 +1088,11 @@ Image renderStage(const Stage& stage, double scale) {
     Image img;
     renderStage(img, stage, scale);
     return img;
+}
+
+void resetCaches() {
+    stretchCache().clear();
+    layerCache().clear();
 }
 
 }  // namespace rt::render

@@ -63,4 +63,6 @@ void DeviceProfile::use(const DeviceProfile& p) {
     if (Player* player = Player::current()) player->stage().setScreenSize(p.screenWidth, p.screenHeight);
 }
 
+void DeviceProfile::resetStatics() { state() = State(); }
+
 }  // namespace rt

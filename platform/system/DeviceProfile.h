@@ -37,6 +37,8 @@ struct DeviceProfile {
     static void use(const DeviceProfile& p);
     // Whether a host has chosen a device (a new player's stage then follows it).
     static bool chosen();
+    // Back to the phone, as if no host had chosen.
+    static void resetStatics();
 };
 
 }  // namespace rt

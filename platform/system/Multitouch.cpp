@@ -20,6 +20,8 @@ void Multitouch::setInputMode(const String& m) {
     mode() = m;
 }
 
+void Multitouch::resetStatics() { mode() = MultitouchInputMode::GESTURE; }
+
 bool Multitouch::supportsGestureEvents() { return DeviceProfile::current().gestureEvents; }
 bool Multitouch::supportsTouchEvents() { return DeviceProfile::current().touchEvents; }
 int Multitouch::maxTouchPoints() { return DeviceProfile::current().touchEvents ? DeviceProfile::current().maxTouchPoints : 0; }

@@ -13,6 +13,8 @@ public:
     static const String& inputMode();
     // One of the MultitouchInputMode values; anything else raises ArgumentError.
     static void setInputMode(const String& mode);
+    // Back to the mode at start (gestures).
+    static void resetStatics();
     static bool supportsGestureEvents();
     static bool supportsTouchEvents();
     static int maxTouchPoints();

@@ -12,4 +12,11 @@ void NativeApplication::exit(int code) {
     if (exitHandler_) exitHandler_(code);
 }
 
+void NativeApplication::resetStatics() {
+    NativeApplication& app = nativeApplication();
+    app.removeAllListeners();
+    app.exitCode_.reset();
+    app.exitHandler_ = nullptr;
+}
+
 }  // namespace rt

@@ -21,6 +21,9 @@ public:
     void setExitHandler(ExitHandler handler) { exitHandler_ = std::move(handler); }
     bool hasExitHandler() const { return static_cast<bool>(exitHandler_); }
 
+    // Back to the state at start: no listeners, no exit handler, no exit recorded.
+    static void resetStatics();
+
 private:
     NativeApplication() = default;
     std::optional<int> exitCode_;

@@ -25,6 +25,10 @@ void FontProvider::setCurrent(std::shared_ptr<FontProvider> provider) {
     ++g_generation;
 }
 
+void FontProvider::resetStatics() {
+    if (chosen()) setCurrent(nullptr);
+}
+
 uint64_t FontProvider::generation() { return g_generation; }
 
 }  // namespace rt

@@ -19,6 +19,8 @@ public:
     static FontProvider& current();
     // null goes back to the installed fonts.
     static void setCurrent(std::shared_ptr<FontProvider> provider);
+    // Back to the installed fonts (measures cached for them stay valid).
+    static void resetStatics();
     // Changes whenever the current provider changes, so cached measures can be dropped.
     static uint64_t generation();
 };

@@ -19,6 +19,7 @@ public:
     rt::MovieClip* MainMenu = nullptr;
 
     inline static std::shared_ptr<MainAnim> ME;
+    static void resetStatics() { ME = nullptr; }
 
 private:
     void anim(rt::Event& e);

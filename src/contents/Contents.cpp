@@ -117,6 +117,12 @@ void Contents::parse(std::string_view utf8, const std::string& sourceName) {
     pages = parsePages(utf8, sourceName);
 }
 
+void Contents::resetStatics() {
+    loader = nullptr;
+    onLoaded = nullptr;
+    pages = nullptr;
+}
+
 std::shared_ptr<PageData> Contents::getPage(const std::optional<rt::String>& pageID) {
     // Before the file has loaded there is nothing to find; the answer is the same empty page
     // as for an unknown id.

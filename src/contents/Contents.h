@@ -52,6 +52,9 @@ public:
     // The pages of the last successful parse, in document order; null before that.
     static std::shared_ptr<const PageList> pageList() { return pages; }
 
+    // Back to the state before set-up: no load, no callback, no pages.
+    static void resetStatics();
+
 private:
     static void xmlLoaded(rt::Event& e);
 

@@ -29,6 +29,10 @@ public:
 
     inline static std::shared_ptr<PageAnim> ME;
     inline static std::shared_ptr<contents::PageData> currentPage;
+    static void resetStatics() {
+        ME = nullptr;
+        currentPage = nullptr;
+    }
 
 private:
     void anim(rt::Event& e);

@@ -22,6 +22,10 @@ public:
 
     inline static std::shared_ptr<contents::PageData> myPage;
     inline static std::shared_ptr<PageManager> ME;
+    static void resetStatics() {
+        myPage = nullptr;
+        ME = nullptr;
+    }
 
 private:
     std::shared_ptr<rt::DisplayObject> currentPageMC;

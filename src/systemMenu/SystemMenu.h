@@ -19,6 +19,7 @@ public:
     rt::MovieClip* backButtonDispatcher = nullptr;
 
     inline static std::shared_ptr<SystemMenu> ME;
+    static void resetStatics() { ME = nullptr; }
 
 private:
     void anim(rt::Event& e);

@@ -45,6 +45,7 @@ struct TestDoc : rt::MovieClip {
 class ArtTimeline : public ::testing::Test {
 protected:
     void SetUp() override {
+        TestPanel::seen.clear();
         std::string err;
         auto art = rt::ArtFile::parse(kArt, &err);
         ASSERT_TRUE(art) << err;

@@ -26,7 +26,12 @@ void onDatasLoaded() {
     ++g_loadedCalls;
 }
 
-TEST(ContentsLoad, BuildsThePagesAndCallsBackOnceLoaded) {
+// Each test counts its own callbacks.
+struct ContentsLoad : ::testing::Test {
+    ContentsLoad() { g_loadedCalls = 0; }
+};
+
+TEST_F(ContentsLoad, BuildsThePagesAndCallsBackOnceLoaded) {
     rt::Runtime::setBookDir(kFixtures / "good");
     Contents::setUp(&onDatasLoaded);
     EXPECT_EQ(g_loadedCalls, 0) << "loading never completes inside setUp";
@@ -45,7 +50,7 @@ TEST(ContentsLoad, BuildsThePagesAndCallsBackOnceLoaded) {
     EXPECT_EQ(Contents::getPage(u"text1")->content, u"[[b]]سلام[[/b]]\n      دنیا");
 }
 
-TEST(ContentsLoad, ByteOrderMarkIsNotPartOfTheDocument) {
+TEST_F(ContentsLoad, ByteOrderMarkIsNotPartOfTheDocument) {
     rt::Runtime::setBookDir(kFixtures / "bom");
     Contents::setUp(&onDatasLoaded);
     landLoads();
@@ -53,7 +58,7 @@ TEST(ContentsLoad, ByteOrderMarkIsNotPartOfTheDocument) {
     EXPECT_EQ(Contents::getPage(u"p")->title, u"سلام");
 }
 
-TEST(ContentsLoad, RootWithoutPagesStillCallsBack) {
+TEST_F(ContentsLoad, RootWithoutPagesStillCallsBack) {
     rt::Runtime::setBookDir(kFixtures / "no-pages");
     Contents::setUp(&onDatasLoaded);
     landLoads();
@@ -75,14 +80,14 @@ void expectStalled(rt::TraceCapture& cap, const std::string& warningPart) {
     EXPECT_NE(cap.warnings()[0].find("Data/data.xml"), std::string::npos) << cap.warnings()[0];
 }
 
-TEST(ContentsLoad, MissingFileNeverCallsBack) {
+TEST_F(ContentsLoad, MissingFileNeverCallsBack) {
     rt::TraceCapture cap;
     rt::Runtime::setBookDir(kFixtures / "no-such-book");
     Contents::setUp(&onDatasLoaded);
     expectStalled(cap, "No such file or directory");
 }
 
-TEST(ContentsLoad, UnreadableFileNeverCallsBack) {
+TEST_F(ContentsLoad, UnreadableFileNeverCallsBack) {
     auto dir = std::filesystem::temp_directory_path() / ("vorel-contents-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "Data/data.xml");
     rt::TraceCapture cap;
@@ -92,7 +97,7 @@ TEST(ContentsLoad, UnreadableFileNeverCallsBack) {
     std::filesystem::remove_all(dir);
 }
 
-TEST(ContentsLoad, MalformedFileNeverCallsBackAndNamesLineAndColumn) {
+TEST_F(ContentsLoad, MalformedFileNeverCallsBackAndNamesLineAndColumn) {
     rt::TraceCapture cap;
     rt::Runtime::setBookDir(kFixtures / "malformed");
     Contents::setUp(&onDatasLoaded);

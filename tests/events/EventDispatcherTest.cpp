@@ -25,6 +25,7 @@ const rt::String kType = u"ping";
 }  // namespace
 
 TEST(EventDispatcher, AddingTwiceRegistersOnceAndRemovingAbsentDoesNothing) {
+    g_freeCalls = 0;
     rt::EventDispatcher d;
     Counter c;
     d.addEventListener(kType, &c, &Counter::on);

@@ -188,6 +188,7 @@ TEST(Obj, ImInStageWalksUpToTheStage) {
 }
 
 TEST(Obj, SetButtonMakesOneRegistrationAndIgnoresWhatSendsNoEvents) {
+    g_freeClicks = 0;
     rt::Player player;
     auto button = rt::make<rt::MovieClip>();
     button->graphics().beginFill(0);

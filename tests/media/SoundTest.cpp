@@ -340,7 +340,8 @@ TEST(Sound, TruncatedFileIsAShorterSound) {
 TEST(Sound, ASharedSoundStaysAliveToReportItsLoad) {
     SoundClock clock;
     rt::TraceCapture cap;
-    static int failures = 0;
+    static int failures;
+    failures = 0;
     struct F {
         static void onError(IOErrorEvent&) { ++failures; }
     };

@@ -249,7 +249,10 @@ TEST(Render, AStillGroupOfShapesDrawnAgainLooksTheSameAndFollowsItsChanges) {
         root->addChild(hills);
         return std::make_pair(root, hills);
     };
-    auto [root, hills] = build(0xC0392B, 10.5);
+    // Named variables, not a structured binding: clang 14 cannot capture bindings in lambdas.
+    const auto built = build(0xC0392B, 10.5);
+    const auto& root = built.first;
+    const auto& hills = built.second;
     const Image first = draw(*root, 320, 240);
     for (int again = 0; again < 3; ++again) {
         Image img = draw(*root, 320, 240);

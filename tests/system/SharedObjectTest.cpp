@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include "../shaper/TempStoreFolder.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Trace.h"
@@ -16,6 +17,24 @@ using rt::SharedObject;
 using rt::SharedValue;
 
 namespace {
+// Sets an environment variable for one test and puts the old value back afterwards.
+class ScopedEnv {
+public:
+    explicit ScopedEnv(const char* name) : name_(name) {
+        if (const char* v = std::getenv(name)) old_ = v;
+    }
+    ~ScopedEnv() {
+        if (old_) setenv(name_, old_->c_str(), 1);
+        else unsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -161,6 +180,7 @@ TEST(SharedObject, AFailedFlushThrowsAndKeepsTheOldStore) {
 
 TEST(SharedObject, DefaultFolderIsTheUsersDataHome) {
     shaper_test::TempStoreFolder folder;
+    ScopedEnv keepDataHome("XDG_DATA_HOME"), keepHome("HOME");
     SharedObject::setStorageFolder(std::string());
     setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
     EXPECT_EQ(SharedObject::storageFolder(), folder.path() + "/vorel");

@@ -40,4 +40,9 @@ bool Syncer::isFinished(uint32_t ID) {
     return false;
 }
 
+void Syncer::resetStatics() {
+    tasksID.reset();
+    tasksJobs.reset();
+}
+
 }  // namespace com::tesmarok

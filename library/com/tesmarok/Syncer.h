@@ -16,6 +16,8 @@ public:
     // One task of ID is done; true when it was the last one (the id is then forgotten). An id
     // with nothing pending answers false.
     static bool isFinished(uint32_t ID);
+    // Forgets every id and count.
+    static void resetStatics();
 
 private:
     static void setUp();

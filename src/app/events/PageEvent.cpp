@@ -36,6 +36,11 @@ PageEvent PageEvent::lastPage() {
     return PageEvent(PAGE_CHANGED, history->back(), true);
 }
 
+void PageEvent::resetStatics() {
+    currentLink = nullptr;
+    history = nullptr;
+}
+
 rt::String PageEvent::currentPage() {
     if (!currentLink) return contents::Contents::homeID;
     return currentLink->id.value_or(rt::String());

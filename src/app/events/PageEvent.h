@@ -29,6 +29,8 @@ public:
     static PageEvent lastPage();
     // The id of the current link, or "homePage" while there is none.
     static rt::String currentPage();
+    // Forgets the current link and the history.
+    static void resetStatics();
 
     std::shared_ptr<contents::LinkData> linkData;
 

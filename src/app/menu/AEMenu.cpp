@@ -91,4 +91,12 @@ void AEMenu::manageModeds() {
     }
 }
 
+void AEMenu::resetStatics() {
+    ME = nullptr;
+    myPageData = nullptr;
+    mode = 0;
+    Icons = nullptr;
+    onIconsLoaded = nullptr;
+}
+
 }  // namespace app::menu

@@ -27,6 +27,8 @@ public:
     static void mode_init();
     static void mode_home();
     static void mode_externalPages();
+    // Forgets the instance, the page, the icons and the mode.
+    static void resetStatics();
 
 private:
     friend class AEMenuTestPeer;

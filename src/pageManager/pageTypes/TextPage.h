@@ -29,6 +29,8 @@ public:
 
     // The shared web view; null until the first text page has been set up.
     static const std::shared_ptr<rt::StageWebView>& webView() { return stageWeb; }
+    // Forgets the shared web view (the next text page makes a new one).
+    static void resetStatics() { stageWeb = nullptr; }
 
     // The art's placeholder of the text area.
     std::shared_ptr<rt::MovieClip> scrollMC;
