@@ -194,7 +194,17 @@ void DesktopWindow::showError(const std::string& why) {
     g_object_unref(css);
     gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), error_);
     gtk_widget_show(error_);
-    watch_.note("error " + why);
+    // Whoever waits for this state (a test taking a screenshot) must find the message on the
+    // screen, not only the ground under it.
+    errorNote_ = "error " + why;
+    g_signal_connect_after(error_, "draw", G_CALLBACK(onErrorDrawn), this);
+}
+
+gboolean DesktopWindow::onErrorDrawn(GtkWidget* w, cairo_t*, gpointer self) {
+    auto* window = static_cast<DesktopWindow*>(self);
+    g_signal_handlers_disconnect_by_func(w, reinterpret_cast<gpointer>(&DesktopWindow::onErrorDrawn), self);
+    window->watch_.note(window->errorNote_);
+    return FALSE;
 }
 
 void DesktopWindow::closeDown() {

@@ -94,6 +94,7 @@ private:
     static void onDestroyed(GtkWidget* w, gpointer self);
     static gboolean onChildPosition(GtkOverlay* o, GtkWidget* child, GdkRectangle* out, gpointer self);
     static gboolean onScreenshotSignal(gpointer self);
+    static gboolean onErrorDrawn(GtkWidget* w, cairo_t* cr, gpointer self);
     void writeScreenshot();
 
     rt::Player& player_;
@@ -128,6 +129,8 @@ private:
     bool exposed_ = false;
     bool spareMade_ = false;
     GtkWidget* error_ = nullptr;
+    // The error state line, told once the message has been drawn.
+    std::string errorNote_;
 
     // Test drivers: SIGUSR2 writes what the window shows to VOREL_SCREENSHOT_DIR/shot-N.png.
     std::string screenshotDir_;
