@@ -1,6 +1,6 @@
 // The real window under Xvfb, driven by tests/e2e/desktop_xvfb.sh: home screen, main menu, a
-// text page in the web view, home from the text page and the main menu again, the back key,
-// closing; and a broken book. This test runs the script and then checks what it left: the web
+// text page in the web view, home from the text page and the main menu again, back from a text
+// page, a text page closed and opened again, the back key, closing; and a broken book. This test runs the script and then checks what it left: the web
 // view's reported place against the window's stage mapping, the window's own pixels where the
 // web view stands (and no longer stands once the reader is home), and the broken book's message.
 // Skipped where Xvfb, xdotool or the window build are missing.
@@ -171,6 +171,14 @@ TEST(DesktopWindow, ReaderOpensATextPageInTheWebViewGoesHomeAndClosesTheWindow) 
     Inked homeArea = inked(home, x0, y0, x1, y1);
     EXPECT_GT(differ(home, text), 6.0) << "the text page still shows on the home screen";
     EXPECT_LT(homeArea.light, page.light / 2) << "the home screen shows a page where the web view stood";
+    // The home screen's text page, closed and opened again: its text is back in the web view.
+    Picture reopened(out / "reopened.png");
+    ASSERT_TRUE(reopened.s) << "the screenshot of the reopened page is missing";
+    ASSERT_EQ(reopened.width(), text.width());
+    ASSERT_EQ(reopened.height(), text.height());
+    Inked again = inked(reopened, x0, y0, x1, y1);
+    EXPECT_GT(again.light, again.n * 4 / 10) << "the reopened page's background is not there";
+    EXPECT_GT(again.dark, again.n / 200) << "no text in the reopened web view";
     fs::remove_all(out);
     fs::remove(out.string() + ".out");
 }

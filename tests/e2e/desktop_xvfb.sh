@@ -2,16 +2,18 @@
 # The book in the real window on a virtual X display, driven the way a reader drives it: wait for
 # the home screen, click the main-menu button, click the first row, see the text page's web view,
 # go home with the home button (the web view goes with the page), open the main menu again, open
-# the text page again and leave it with the back button, press the back key, close the window,
-# and expect exit status 0.
+# the text page again and leave it with the back button, go home and open the home screen's text
+# page, close it and open it again (the same document comes back), press the back key, close the
+# window, and expect exit status 0.
 # Clicks and keys are X events (xdotool), so they come through the window's own input path.
 #
 #   desktop_xvfb.sh VOREL BOOK_DIR OUT_DIR [--measure | --broken]
 #
 # The program tells its states on stderr (VOREL_STATE_LOG=1); every step waits for a state line,
 # never for a fixed time, and every wait has an upper bound. OUT_DIR receives the log, the
-# screenshots of the menu page (menu.png), of the text page (text.png) and of the home screen
-# after it (home.png) as the window shows them (the program writes one on SIGUSR2), and
+# screenshots of the menu page (menu.png), of the text page (text.png), of the home screen
+# after it (home.png) and of the home screen's text page opened again (reopened.png) as the
+# window shows them (the program writes one on SIGUSR2), and
 # steps.txt, the state lines each step waited for. With --measure it also reports the CPU use on
 # the home screen and on the opened menu page over 10 seconds each, the frame times while the
 # page area opens and while a finger drags the menu's rows, at 1024x768, and the time from each
@@ -38,7 +40,7 @@ mkdir -p "$OUT"
 LOG=$OUT/vorel.log
 STEPS=$OUT/steps.txt
 : >"$STEPS"
-rm -f "$OUT"/shot-*.png "$OUT"/menu.png "$OUT"/text.png "$OUT"/home.png "$OUT"/error.png
+rm -f "$OUT"/shot-*.png "$OUT"/menu.png "$OUT"/text.png "$OUT"/home.png "$OUT"/reopened.png "$OUT"/error.png
 
 export VOREL_STATE_LOG=1 VOREL_SCREENSHOT_DIR=$OUT
 # In a sanitizer build, GTK's and WebKit's allocations for the life of the process would be
@@ -230,6 +232,26 @@ FROM=$(mark)
 click_at "$X" "$Y"
 wait_for '^state: webview hidden' 10 "$FROM" >/dev/null
 wait_for '^state: page MainMenu' 30 "$FROM" >/dev/null
+PAGE_AT=$FROM
+
+# The home screen's own text page, closed and opened again without another page between: the
+# web view comes back with the same document (not loaded again) where it stood.
+press_and_wait() {
+    read -r X Y < <(button_of "$1" "$2")
+    [ -n "${X:-}" ] || fail "no $2 button"
+    FROM=$(mark)
+    click_at "$X" "$Y"
+    wait_for "$3" 30 "$FROM" >/dev/null
+    AT=$FROM
+}
+press_and_wait "$PAGE_AT" homePage '^state: home'
+press_and_wait "$AT" aboutBook '^state: page aboutBook'
+wait_for '^state: webview painted' 60 "$AT" >/dev/null
+press_and_wait "$AT" homePage '^state: home'
+press_and_wait "$AT" aboutBook '^state: page aboutBook'
+tail -n +"$((AT + 1))" "$LOG" | grep -q '^state: webview shown' || fail "the web view did not come back"
+tail -n +"$((AT + 1))" "$LOG" | grep -q '^state: webview loaded' && fail "the text page was loaded again"
+screenshot reopened.png
 
 # The back key reaches the application.
 FROM=$(mark)
