@@ -145,7 +145,7 @@ TEST_F(StateLog, MenuRowsAreNumberedAsShownTopFirst) {
     for (const auto& [row, page] : cases) {
         SCOPED_TRACE(row);
         press("row", row);
-        ASSERT_GT(tickUntilArrived([page = page] { return areaOpenOn(page); }), 0);
+        ASSERT_GT(tickUntilArrived([want = page] { return areaOpenOn(want); }), 0);
         book.player.tick(72);
         press("button", "backButtonDispatcher");
         ASSERT_GT(tickUntilArrived([] { return areaOpenOn("MainMenu"); }), 0);
