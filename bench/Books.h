@@ -1,5 +1,5 @@
 #pragma once
-// Books made at bench time beside the bundled one: the bundled art and media linked in, a content
+// Books made at bench time beside the bundled one: the bundled art and media copied in, a content
 // file written here (none of them is committed).
 #include <filesystem>
 #include <fstream>
@@ -28,16 +28,18 @@ inline std::string rowName(int i, unsigned& seed) {
     return name;
 }
 
-inline void linkBundledArt(const fs::path& dir) {
+// Copied, not linked: a book reads nothing outside its folder, and a link into the bundled book
+// counts as outside (its title images and music would be refused). About 1.4 MB.
+inline void copyBundledArt(const fs::path& dir) {
     fs::create_directories(dir / "Data");
-    fs::create_symlink(kBundledBook / "art.xml", dir / "art.xml");
-    fs::create_directory_symlink(kBundledBook / "media", dir / "media");
+    fs::copy_file(kBundledBook / "art.xml", dir / "art.xml");
+    fs::copy(kBundledBook / "media", dir / "media", fs::copy_options::recursive);
 }
 
 // A small book: a home page leading to a menu page of `rows` rows ("bigMenu"), whose rows all
 // lead to one text page ("note").
 inline fs::path makeMenuBook(const fs::path& dir, int rows) {
-    linkBundledArt(dir);
+    copyBundledArt(dir);
     std::ostringstream x;
     x << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<book>\n"
       << "  <page id=\"homePage\"><type>menu</type><title>باغ</title><image>media/titles/home.png</image>"
@@ -80,7 +82,7 @@ inline fs::path makeLongIndexBook(const fs::path& dir, int rows) {
         rowsXml << "      <link name=\"" << rowName(i, seed) << ' ' << i + 1 << "\" id=\""
                 << targets[static_cast<size_t>(i) % targets.size()] << "\" level=\"1\"/>\n";
     rowsXml << "    ";
-    linkBundledArt(dir);
+    copyBundledArt(dir);
     std::ofstream(dir / "Data" / "data.xml") << content.substr(0, first) << rowsXml.str() << content.substr(close);
     return dir;
 }
