@@ -20,7 +20,7 @@
 //                    the ticks take (virtual_ms_after_load and ticks_after_load say how much
 //                    virtual time and how many ticks that was). It includes what the book gets
 //                    ready for its first page over the intro's frames (TextPutter::prepare: the
-//                    fonts in one frame, then snapshot memory 2 MB a frame);
+//                    fonts in one frame, then memory 2 MB a frame);
 //   load_to_shown_ms the same up to the tick where the bar has faded fully in.
 // Arg 0 counts the ticks alone; arg 1 also draws every frame that changed after its tick into
 // a kept 1024x768 image, as a host does, and counts the drawing as work.
@@ -54,6 +54,7 @@
 #include "app/events/PageEvent.h"
 #include "bench/Books.h"
 #include "bench/Children.h"
+#include "hosts/MemoryPolicy.h"
 #include "contents/Contents.h"
 #include "pageManager/PageAnim.h"
 #include "pageManager/PageManager.h"
@@ -364,6 +365,7 @@ BENCHMARK(BM_PeakMemory)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+    hosts::useMemoryPolicy();
     if (argc > 1 && std::strcmp(argv[1], "--startup-child") == 0) startupChild(false);
     if (argc > 1 && std::strcmp(argv[1], "--startup-child-draw") == 0) startupChild(true);
     const int rows = argc > 2 ? std::atoi(argv[2]) : 0;

@@ -57,6 +57,7 @@
 #include "bench/Books.h"
 #include "bench/Children.h"
 #include "contents/Contents.h"
+#include "hosts/MemoryPolicy.h"
 #include "hosts/ViewMapping.h"
 #include "hosts/desktop/WindowPicture.cpp"  // the hosts are programs, not a library
 #include "pageManager/PageAnim.h"
@@ -100,10 +101,6 @@ public:
         doc = opened->document();
         if (!doc) throw std::runtime_error(opened->error().value_or("no document"));
         picture.ensure(kWidth, kHeight, 1);
-        // As the window does while the book starts.
-        desktop::WindowPicture::keepScratchMemory();
-        while (desktop::WindowPicture::warmScratchMemory()) {
-        }
         player.setRenderCallback([this] {
             auto t0 = Clock::now();
             double c0 = cpuMs();
@@ -334,6 +331,7 @@ BENCHMARK(BM_LongIndex)->Arg(0)->Arg(1000)->Arg(5000)->Iterations(1)->UseManualT
 }  // namespace
 
 int main(int argc, char** argv) {
+    hosts::useMemoryPolicy();
     if (argc > 2 && std::strcmp(argv[1], "--long-index-child") == 0) longIndexChild(std::atoi(argv[2]));
     if (argc > 3 && std::strcmp(argv[1], "--write-long-index") == 0) {
         try {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include "hosts/Hosts.h"
+#include "hosts/MemoryPolicy.h"
 #include "platform/core/Trace.h"
 
 namespace {
@@ -18,6 +19,7 @@ const char* kDefaultSnapshotDir = "vorel-snapshots";
 }  // namespace
 
 int main(int argc, char** argv) {
+    hosts::useMemoryPolicy();
     Options options;
     std::string error;
     if (!parseOptions(argc, argv, options, error)) {

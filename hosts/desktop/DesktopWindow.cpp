@@ -61,7 +61,6 @@ bool frameLogRequested() {
 DesktopWindow::DesktopWindow(rt::Player& player, StateWatch& watch, const std::filesystem::path& bookDir,
                              const rt::DeviceProfile& device)
     : player_(player), watch_(watch), device_(device), frameLog_(frameLogRequested()), openedMs_(nowMs()) {
-    WindowPicture::keepScratchMemory();
     std::error_code ec;
     auto dir = std::filesystem::absolute(bookDir, ec);
     if (ec) dir = bookDir;
@@ -236,7 +235,6 @@ void DesktopWindow::closeDown() {
 // --- clock and drawing ---
 
 void DesktopWindow::pump() {
-    if (warmingScratch_) warmingScratch_ = WindowPicture::warmScratchMemory();
     double t0 = nowMs();
     long long before = player_.frameCount();
     bool first = nextDueMs_ == 0;

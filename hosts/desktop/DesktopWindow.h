@@ -112,7 +112,6 @@ private:
 
     // The stage as last drawn, at the monitor's pixel density; exposes paint from it.
     WindowPicture picture_;
-    bool warmingScratch_ = true;
 
     int noticedWidth_ = -1, noticedHeight_ = -1;
     bool pressed_ = false;

@@ -1,11 +1,7 @@
 #include "hosts/desktop/WindowPicture.h"
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 #include "platform/display/Stage.h"
 #include "platform/render/Renderer.h"
 
@@ -16,9 +12,6 @@ namespace {
 constexpr int kDamageMargin = 2;
 // More changed rectangles than this are drawn in one pass.
 constexpr size_t kMaxSeparateAreas = 12;
-// Scratch memory made ready for the drawing, and how much of it a frame touches.
-constexpr size_t kScratchBytes = 16u << 20;
-constexpr size_t kScratchPerFrame = 1u << 20;
 
 rt::Rectangle intersect(const rt::Rectangle& a, const rt::Rectangle& b) {
     double l = std::max(a.x, b.x), t = std::max(a.y, b.y);
@@ -37,34 +30,6 @@ bool insideRect(const cairo_region_t* region, const cairo_rectangle_int_t& r) {
     return true;
 }
 }  // namespace
-
-void WindowPicture::keepScratchMemory() {
-#ifdef M_MMAP_THRESHOLD
-    // Blocks up to this size come from the heap, and the heap keeps this much free at its top.
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 64 << 20);
-#endif
-}
-
-bool WindowPicture::warmScratchMemory() {
-#ifdef M_MMAP_THRESHOLD
-    static char* block = nullptr;
-    static size_t touched = 0;
-    if (touched >= kScratchBytes) return false;
-    if (!block) block = static_cast<char*>(std::malloc(kScratchBytes));
-    if (!block) {
-        touched = kScratchBytes;
-        return false;
-    }
-    std::memset(block + touched, 0, kScratchPerFrame);
-    touched += kScratchPerFrame;
-    if (touched < kScratchBytes) return true;
-    // Freed whole, it stays in the heap as one run for whatever comes next.
-    std::free(block);
-    block = nullptr;
-#endif
-    return false;
-}
 
 WindowPicture::~WindowPicture() {
     if (surface_) cairo_surface_destroy(surface_);

@@ -43,15 +43,6 @@ public:
     // it at first and when asked. The picture is the stage's one reader of its changed areas.
     Drawn update(rt::Stage& stage, const ViewMapping& m);
 
-    // cairo makes a picture for every see-through group it draws (a page card fading in over the
-    // home screen: a megabyte or more, several times a frame), and memory touched for the first
-    // time has to be mapped by the system, which on some virtual machines costs more than the
-    // drawing itself. keepScratchMemory() has the process keep freed memory instead of handing it
-    // back; warmScratchMemory(), called once a frame while the book starts, touches a little more
-    // of it each time and returns whether there is more to do.
-    static void keepScratchMemory();
-    static bool warmScratchMemory();
-
     // Joins areas that overlap or lie so close that one rectangle around both costs little more
     // than the two (an object that moved a little: its old and new place), so that each drawn
     // rectangle stays small and there are few of them. However many are joined, a rectangle
