@@ -1,5 +1,7 @@
 #include "TextPutter.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include "UnicodeStatic.h"
 #include "platform/core/Errors.h"
@@ -19,19 +21,26 @@ double TextPutter::defaultResolution = kDefaultResolution;
 
 void TextPutter::resetStatics() { defaultResolution = kDefaultResolution; }
 
-void TextPutter::prepare(size_t snapshotBytes) {
-    auto frame = std::make_shared<int>(0);
+void TextPutter::prepare() {
+    // Freed at the end, the memory stays in the heap, where the programs keep freed memory
+    // (hosts/MemoryPolicy.h), for the first page's snapshots and their drawing.
+    constexpr size_t kBytes = 16u << 20, kPerFrame = 2u << 20;
+    std::shared_ptr<char> block(static_cast<char*>(std::malloc(kBytes)), std::free);
+    auto frame = std::make_shared<size_t>(0);
     auto hook = std::make_shared<int>(0);
-    *hook = rt::Runtime::addTickHook([frame, hook, snapshotBytes](double) {
-        switch ((*frame)++) {
-            case 0:
-                return;  // the first frame shows without waiting for any of this
-            case 1:
-                rt::FreeTypeFontProvider::shared();
-                return;
-            default:
-                if (!rt::pixel_memory::prepare(snapshotBytes)) rt::Runtime::removeTickHook(*hook);
+    *hook = rt::Runtime::addTickHook([frame, hook, block](double) {
+        const size_t f = (*frame)++;
+        if (f == 0) return;  // the first frame shows without waiting for any of this
+        if (f == 1) {
+            rt::FreeTypeFontProvider::shared();
+            return;
         }
+        const size_t done = (f - 2) * kPerFrame;
+        if (block && done < kBytes) {
+            std::memset(block.get() + done, 0, kPerFrame);
+            return;
+        }
+        rt::Runtime::removeTickHook(*hook);
     });
 }
 

@@ -2,7 +2,6 @@
 // Puts a text into a text field of the art, shaped for Persian when asked, fits the field to
 // it, and can replace the field on screen by a bitmap snapshot named "removeThis" in the
 // field's parent (the next placement into a field of that parent removes it first).
-#include <cstddef>
 #include "platform/core/String.h"
 
 namespace rt {
@@ -19,10 +18,12 @@ public:
     static void resetStatics();
 
     // Spreads over the frames after the first one what the first placements would otherwise do
-    // in the frame that asks for them: the installed fonts are opened (one frame), then memory
-    // for snapshots is made ready, at least snapshotBytes, 2 MB a frame (a 50-row menu page
-    // takes about 8 MB). Needs a running player; returns at once.
-    static void prepare(size_t snapshotBytes = 16u << 20);
+    // in the frame that asks for them: the installed fonts are opened (one frame), then 16 MB of
+    // memory are touched, 2 MB a frame (the first touch of a page of fresh memory costs the
+    // system a fault, on some virtual machines more than the drawing that needs it; a 50-row menu
+    // page's snapshots and their drawing take several megabytes). Needs a running player;
+    // returns at once.
+    static void prepare();
 
     // One line, no wrapping; a text too wide for the field is scaled down to fit its width
     // and centred vertically in its height.

@@ -43,7 +43,7 @@ using contents::Contents;
 using soundPlayer::SoundPlayer;
 
 Vorel::Vorel() : rt::Sprite(u"Vorel") {
-    // Fonts and snapshot memory get ready while the intro plays, not in the first page's frame.
+    // Fonts and memory get ready while the intro plays, not in the first page's frame.
     TextPutter::prepare();
     myAsCSS::MyAsCSS::beginCSSWorks(stage(), 1400, 768, -1, -1);
     myAsCSS::MyAsCSS::managePlace(u"main_title_css", true, false);

@@ -32,13 +32,13 @@ public:
         // needs a reset. Only the test that leaves more behind is failed (this listener's
         // OnTestEnd runs before the result is printed).
         const size_t objects = rt::DisplayObject::liveCount();
-        const size_t pixelBytes = rt::pixel_memory::stats().held;
-        if (objects > objects_ || pixelBytes > pixelBytes_)
-            ADD_FAILURE() << "display objects and pixel bytes outlive the test (" << objects << " and "
-                          << pixelBytes << ", before it " << objects_ << " and " << pixelBytes_
+        const size_t bitmaps = rt::BitmapData::liveCount();
+        if (objects > objects_ || bitmaps > bitmaps_)
+            ADD_FAILURE() << "display objects and bitmaps' pixels outlive the test (" << objects << " and "
+                          << bitmaps << ", before it " << objects_ << " and " << bitmaps_
                           << "): a static holds them and is not reset (see tests/README.md)";
         objects_ = objects;
-        pixelBytes_ = pixelBytes;
+        bitmaps_ = bitmaps;
         std::error_code ec;
         for (const auto& entry : std::filesystem::directory_iterator(dataHome_, ec))
             std::filesystem::remove_all(entry.path(), ec);
@@ -47,7 +47,7 @@ public:
 private:
     std::filesystem::path dataHome_;
     size_t objects_ = 0;
-    size_t pixelBytes_ = 0;
+    size_t bitmaps_ = 0;
 };
 
 // A folder of this run, removed when the program ends (a death test's child ends by exit,

@@ -3,7 +3,6 @@
 #include <vector>
 #include "platform/core/Trace.h"
 #include "platform/display/ArtBuilder.h"
-#include "platform/display/BitmapData.h"
 #include "platform/display/MovieClip.h"
 #include "platform/media/AudioEngine.h"
 #include "platform/media/SoundMixer.h"
@@ -138,7 +137,6 @@ void Runtime::reset() {
     ArtBuilder::reset();
     MovieClip::resetStatics();
     render::resetCaches();
-    pixel_memory::release();
 
     setTraceEcho(true);
     s.queue.clear();

@@ -1,16 +1,11 @@
 #include "platform/display/BitmapData.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <jpeglib.h>
-#include <map>
-#include <mutex>
-#include <new>
 #include <cairo.h>
 #include <png.h>
 #include "platform/core/Errors.h"
@@ -20,191 +15,10 @@
 
 namespace rt {
 
-namespace pixel_memory {
-#ifndef VOREL_PIXELS_ON_HEAP
-namespace {
-
-// Below this a buffer comes from the heap, which keeps small blocks anyway.
-constexpr size_t kPooledFrom = 64 * 1024;
-// From this size on a buffer has a mapping of its own, given back when the buffer goes: keeping
-// freed memory pays for pages of rows and titles, not for the odd huge picture.
-constexpr size_t kOwnMappingFrom = 16u << 20;
-// The pool maps memory in runs of this size at boundaries of this size, advised for huge pages:
-// where the kernel has them, one fault then maps the whole run instead of 512 pages.
-constexpr size_t kChunk = 2u << 20;
-// Freed memory beyond this goes back to the system.
-constexpr size_t kKeepAtMost = 64u << 20;
-
-size_t pageSize() {
-    static const size_t size = [] {
-        long p = sysconf(_SC_PAGESIZE);
-        return p > 0 ? static_cast<size_t>(p) : size_t{4096};
-    }();
-    return size;
-}
-
-size_t roundUp(size_t bytes, size_t unit) { return (bytes + unit - 1) / unit * unit; }
-
-void* mapPlain(size_t bytes) {
-    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return p == MAP_FAILED ? nullptr : p;
-}
-
-// `bytes` (a multiple of kChunk) at a kChunk boundary.
-void* mapChunks(size_t bytes) {
-    auto* raw = static_cast<unsigned char*>(mapPlain(bytes + kChunk));
-    if (!raw) return nullptr;
-    const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
-    const uintptr_t aligned = roundUp(start, kChunk);
-    if (aligned > start) munmap(raw, aligned - start);
-    const uintptr_t end = start + bytes + kChunk;
-    if (end > aligned + bytes) munmap(reinterpret_cast<void*>(aligned + bytes), end - (aligned + bytes));
-    auto* p = reinterpret_cast<void*>(aligned);
-#ifdef MADV_HUGEPAGE
-    madvise(p, bytes, MADV_HUGEPAGE);
-#endif
-    return p;
-}
-
-class Pool {
-public:
-    void* take(size_t bytes) {
-        const size_t n = roundUp(bytes, pageSize());
-        if (n >= kOwnMappingFrom) {
-            void* p = mapPlain(n);
-            if (!p) throw std::bad_alloc();
-            return p;
-        }
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            // Best fit, so that long free runs stay whole for large buffers.
-            auto best = free_.end();
-            for (auto it = free_.begin(); it != free_.end(); ++it)
-                if (it->second >= n && (best == free_.end() || it->second < best->second)) best = it;
-            if (best != free_.end()) {
-                const uintptr_t at = best->first;
-                const size_t left = best->second - n;
-                free_.erase(best);
-                if (left) free_.emplace(at + n, left);
-                freeBytes_ -= n;
-                return reinterpret_cast<void*>(at);
-            }
-        }
-        const size_t size = roundUp(n, kChunk);
-        auto* p = static_cast<unsigned char*>(mapChunks(size));
-        if (!p) throw std::bad_alloc();
-        std::lock_guard<std::mutex> lock(mutex_);
-        held_ += size;
-        takenCold_ += size;
-        if (size > n) insert(reinterpret_cast<uintptr_t>(p + n), size - n);
-        return p;
-    }
-
-    void give(void* p, size_t bytes) noexcept {
-        const size_t n = roundUp(bytes, pageSize());
-        if (n >= kOwnMappingFrom) {
-            munmap(p, n);
-            return;
-        }
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (freeBytes_ + n <= kKeepAtMost) {
-                insert(reinterpret_cast<uintptr_t>(p), n);
-                return;
-            }
-            held_ -= n;
-        }
-        munmap(p, n);
-    }
-
-    bool prepare(size_t bytes) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (freeBytes_ >= bytes) return false;
-        }
-        auto* p = static_cast<volatile unsigned char*>(mapChunks(kChunk));
-        if (!p) return false;
-        // A write per page is what maps it (one write per run where huge pages are had).
-        for (size_t i = 0; i < kChunk; i += pageSize()) p[i] = 0;
-        std::lock_guard<std::mutex> lock(mutex_);
-        held_ += kChunk;
-        insert(reinterpret_cast<uintptr_t>(const_cast<unsigned char*>(p)), kChunk);
-        return freeBytes_ < bytes;
-    }
-
-    void release() {
-        std::map<uintptr_t, size_t> runs;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            runs.swap(free_);
-            held_ -= freeBytes_;
-            freeBytes_ = 0;
-        }
-        for (const auto& [at, n] : runs) munmap(reinterpret_cast<void*>(at), n);
-    }
-
-    Stats stats() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return Stats{held_, freeBytes_, takenCold_};
-    }
-
-private:
-    // Joins neighbours: runs from separate mappings that happen to touch join too, which is
-    // harmless since memory only ever goes back to the system page by page.
-    void insert(uintptr_t at, size_t n) {
-        freeBytes_ += n;
-        auto next = free_.lower_bound(at);
-        if (next != free_.end() && at + n == next->first) {
-            n += next->second;
-            next = free_.erase(next);
-        }
-        if (next != free_.begin()) {
-            auto prev = std::prev(next);
-            if (prev->first + prev->second == at) {
-                prev->second += n;
-                return;
-            }
-        }
-        free_.emplace_hint(next, at, n);
-    }
-
-    std::mutex mutex_;
-    std::map<uintptr_t, size_t> free_;  // address -> length, disjoint and not touching
-    size_t freeBytes_ = 0;
-    size_t held_ = 0;
-    size_t takenCold_ = 0;
-};
-
-Pool& pool() {
-    static Pool* p = new Pool;
-    return *p;
-}
-
-}  // namespace
-#endif
-
-#ifdef VOREL_PIXELS_ON_HEAP
-void* take(size_t bytes) { return ::operator new(bytes); }
-void give(void* p, size_t) noexcept { ::operator delete(p); }
-bool prepare(size_t) { return false; }
-void release() {}
-Stats stats() { return {}; }
-#else
-void* take(size_t bytes) { return bytes < kPooledFrom ? ::operator new(bytes) : pool().take(bytes); }
-void give(void* p, size_t bytes) noexcept {
-    if (bytes < kPooledFrom) ::operator delete(p);
-    else pool().give(p, bytes);
-}
-bool prepare(size_t bytes) { return pool().prepare(bytes); }
-void release() { pool().release(); }
-Stats stats() { return pool().stats(); }
-#endif
-
-}  // namespace pixel_memory
-
 namespace {
 // Bitmaps are made on the decoding thread too.
 std::atomic<uint64_t> g_pixelVersions{0};
+std::atomic<size_t> g_live{0};
 constexpr int kMaxSide = 8191;
 constexpr long kMaxPixels = 16777215;
 
@@ -349,14 +163,17 @@ BitmapData::BitmapData(double width, double height, bool transparent, uint32_t f
       version_(++g_pixelVersions) {
     if (static_cast<long>(width_) * height_ > kMaxPixels) throw ArgumentError("Invalid BitmapData.");
     if (!transparent) fillColor |= 0xFF000000u;
-    const uint32_t p = premultiply(fillColor);
-    if (p == 0) return;  // nothing to keep
-    pixels_.resize(static_cast<size_t>(width_) * height_);
-    std::fill_n(pixels_.data(), pixels_.size(), p);
-    box_ = Box{0, 0, width_, height_};
+    // Fully transparent keeps nothing.
+    if (const uint32_t p = premultiply(fillColor)) {
+        pixels_.assign(static_cast<size_t>(width_) * height_, p);
+        box_ = Box{0, 0, width_, height_};
+    }
+    ++g_live;  // counted once nothing can throw
 }
 
-BitmapData::~BitmapData() = default;
+BitmapData::~BitmapData() { --g_live; }
+
+size_t BitmapData::liveCount() { return g_live; }
 
 void BitmapData::changed(const Rectangle& area) {
     version_ = ++g_pixelVersions;
@@ -373,8 +190,7 @@ uint32_t BitmapData::kept(int x, int y) const {
 
 void BitmapData::keepAll() {
     if (box_.x == 0 && box_.y == 0 && box_.width == width_ && box_.height == height_ && strengths_.empty()) return;
-    std::vector<uint32_t, PixelAllocator<uint32_t>> all(static_cast<size_t>(width_) * height_);
-    if (box_.width != width_ || box_.height != height_) std::memset(all.data(), 0, all.size() * sizeof(uint32_t));
+    std::vector<uint32_t> all(static_cast<size_t>(width_) * height_);
     for (int y = 0; y < box_.height; ++y)
         for (int x = 0; x < box_.width; ++x)
             all[static_cast<size_t>(y + box_.y) * width_ + x + box_.x] = kept(x + box_.x, y + box_.y);
@@ -432,7 +248,7 @@ void BitmapData::keepLess() {
         ink_ = ink;
         pixels_ = decltype(pixels_)();
     } else if (n < pixels_.size()) {
-        std::vector<uint32_t, PixelAllocator<uint32_t>> part(n);
+        std::vector<uint32_t> part(n);
         for (int y = 0; y < bh; ++y)
             std::memcpy(part.data() + static_cast<size_t>(y) * bw, px + static_cast<size_t>(y + y0) * w + x0,
                         static_cast<size_t>(bw) * 4);

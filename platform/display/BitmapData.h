@@ -3,8 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <new>
-#include <utility>
+#include <string>
 #include <vector>
 #include "platform/geom/Geom.h"
 
@@ -12,62 +11,6 @@ namespace rt {
 
 class DisplayObject;
 class Bitmap;
-
-#if defined(__SANITIZE_ADDRESS__)
-#define VOREL_PIXELS_ON_HEAP 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
-#define VOREL_PIXELS_ON_HEAP 1
-#endif
-#endif
-
-// Where pixel buffers live. The first touch of each page of new memory costs a kernel fault (on
-// some virtual machines ~15 us a page, so the 50 text snapshots of a long menu, 8 MB, took tens
-// of milliseconds in the frame that made them). Large buffers therefore come from memory the
-// process keeps: freed ones are handed out again instead of going back to the system, new memory
-// comes in runs advised for huge pages (one fault per run where the kernel has them), and
-// prepare() maps memory ahead of need. Small buffers come from the heap. Thread-safe (images are
-// decoded on a worker thread).
-namespace pixel_memory {
-#ifdef VOREL_PIXELS_ON_HEAP
-// Sanitizer builds keep every buffer on the heap, where overruns are caught; prepare() does
-// nothing there.
-inline constexpr bool kPooled = false;
-#else
-inline constexpr bool kPooled = true;
-#endif
-void* take(size_t bytes);
-void give(void* p, size_t bytes) noexcept;
-// Maps and touches one more run of memory for large buffers (2 MB) if fewer than `bytes` are
-// free; returns whether more runs are needed to get there. Meant for a frame with time to spare.
-bool prepare(size_t bytes);
-// Gives every free run back to the system (buffers in use stay where they are).
-void release();
-struct Stats {
-    size_t held = 0;       // bytes the pool has from the system (own mappings of huge buffers aside)
-    size_t free = 0;       // of those, bytes not in use
-    size_t takenCold = 0;  // bytes mapped at the moment a buffer asked for them
-};
-Stats stats();
-}  // namespace pixel_memory
-
-template <class T>
-struct PixelAllocator {
-    using value_type = T;
-    PixelAllocator() = default;
-    template <class U>
-    PixelAllocator(const PixelAllocator<U>&) noexcept {}
-    T* allocate(size_t n) { return static_cast<T*>(pixel_memory::take(n * sizeof(T))); }
-    void deallocate(T* p, size_t n) noexcept { pixel_memory::give(p, n * sizeof(T)); }
-    // Growing leaves pixels unset: the bitmap fills them itself, in one pass.
-    template <class U>
-    void construct(U*) noexcept {}
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args) {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-    friend bool operator==(const PixelAllocator&, const PixelAllocator&) { return true; }
-};
 
 // Every change of the pixels is told to the Bitmaps that show them (as the changed rectangle), so
 // that what shows them is drawn again, and counted (version()), so that what was made of them can
@@ -120,6 +63,8 @@ public:
     // Names the pixels as they are now: a new number after every change, never the number of
     // other pixels (of this bitmap or any other).
     uint64_t version() const { return version_; }
+    // How many bitmaps' pixels exist now (a check that nothing keeps them past their use).
+    static size_t liveCount();
 
 private:
     friend class Bitmap;
@@ -134,8 +79,8 @@ private:
     bool transparent_;
     uint64_t version_;
     Box box_;
-    std::vector<uint32_t, PixelAllocator<uint32_t>> pixels_;  // the box's pixels, or none when
-    std::vector<uint8_t> strengths_;                           // the box's strengths of ink_
+    std::vector<uint32_t> pixels_;    // the box's pixels, or none when
+    std::vector<uint8_t> strengths_;  // the box's strengths of ink_
     uint32_t ink_ = 0;
     std::vector<Bitmap*> shownBy_;
 };

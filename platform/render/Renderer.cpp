@@ -7,7 +7,6 @@
 #include <cstring>
 #include <functional>
 #include <map>
-#include <new>
 #include <vector>
 #include "platform/display/Bitmap.h"
 #include "platform/display/BitmapData.h"
@@ -149,39 +148,16 @@ struct Grid {
         return Box{std::max(0.0, std::floor(b.x0)), std::max(0.0, std::floor(b.y0)),
                    std::min<double>(width, std::ceil(b.x1)), std::min<double>(height, std::ceil(b.y1))};
     }
-    // A transparent picture on this grid, up to the far corner of `area`. Its pixels come from
-    // the memory the process keeps for pixels, so that making one in the middle of an animation
-    // does not wait for the system to hand out fresh pages.
+    // A transparent picture on this grid, up to the far corner of `area`.
     cairo_surface_t* picture(const Box& area) const {
         const int w = static_cast<int>(area.x1), h = static_cast<int>(area.y1);
         const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
         if (w <= 0 || h <= 0 || stride <= 0) return nullptr;
         // Kept pictures of very large targets would take more memory than they save time.
         if (static_cast<size_t>(stride) * static_cast<size_t>(h) > kMaxPictureBytes) return nullptr;
-        struct Pixels {
-            void* data;
-            size_t bytes;
-        };
-        auto* px = new Pixels{nullptr, static_cast<size_t>(stride) * static_cast<size_t>(h)};
-        try {
-            px->data = pixel_memory::take(px->bytes);
-        } catch (const std::bad_alloc&) {
-            delete px;
-            return nullptr;
-        }
-        std::memset(px->data, 0, px->bytes);
-        cairo_surface_t* s =
-            cairo_image_surface_create_for_data(static_cast<unsigned char*>(px->data), CAIRO_FORMAT_ARGB32, w, h, stride);
-        static cairo_user_data_key_t owner;
-        auto release = [](void* p) {
-            auto* x = static_cast<Pixels*>(p);
-            pixel_memory::give(x->data, x->bytes);
-            delete x;
-        };
-        if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
-            cairo_surface_set_user_data(s, &owner, px, release) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
             cairo_surface_destroy(s);
-            release(px);
             return nullptr;
         }
         cairo_surface_set_device_scale(s, scaleX, scaleY);

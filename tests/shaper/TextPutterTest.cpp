@@ -192,19 +192,3 @@ TEST(TextPutter, DefaultResolutionCanBeChanged) {
     auto* bitmap = dynamic_cast<rt::Bitmap*>(snapshots(*fx.parent).at(0));
     EXPECT_DOUBLE_EQ(bitmap->scaleX(), 1);
 }
-
-TEST(TextPutter, PrepareReadiesSnapshotMemoryInTheFramesAfterTheFontsFrame) {
-    if (!rt::pixel_memory::kPooled) GTEST_SKIP() << "sanitizer builds keep pixels on the heap";
-    rt::Player player;
-    const size_t want = size_t{4} << 20;
-    TextPutter::prepare(want);
-    player.tick();  // the first frame: nothing yet
-    EXPECT_EQ(rt::pixel_memory::stats().held, 0u);
-    player.tick();  // the fonts
-    EXPECT_EQ(rt::pixel_memory::stats().held, 0u);
-    player.tick(2);  // 2 MB a frame
-    EXPECT_GE(rt::pixel_memory::stats().free, want);
-    const size_t held = rt::pixel_memory::stats().held;
-    player.tick(5);
-    EXPECT_EQ(rt::pixel_memory::stats().held, held);  // done: nothing more is mapped
-}
