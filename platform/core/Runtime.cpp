@@ -7,7 +7,6 @@
 #include "platform/media/AudioEngine.h"
 #include "platform/media/SoundMixer.h"
 #include "platform/net/URLLoader.h"
-#include "platform/render/Renderer.h"
 #include "platform/system/DeviceProfile.h"
 #include "platform/system/Multitouch.h"
 #include "platform/system/NativeApplication.h"
@@ -136,7 +135,6 @@ void Runtime::reset() {
     SharedObject::setStorageFolder(std::string());
     ArtBuilder::reset();
     MovieClip::resetStatics();
-    render::resetCaches();
 
     setTraceEcho(true);
     s.queue.clear();

@@ -4,7 +4,6 @@
 #include <cairo.h>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <map>
 #include <vector>
@@ -12,8 +11,7 @@
 #include "platform/display/BitmapData.h"
 #include "platform/display/DisplayObject.h"
 #include "platform/display/DisplayObjectContainer.h"
-#include "platform/display/Shape.h"
-#include "platform/display/Sprite.h"
+#include "platform/display/Graphics.h"
 #include "platform/display/Stage.h"
 #include "platform/render/Reach.h"
 #include "platform/text/FreeTypeFontProvider.h"
@@ -107,296 +105,36 @@ struct Box {
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     bool empty() const { return !(x0 < x1 && y0 < y1); }
     static Box of(const Rectangle& r) { return Box{r.x, r.y, r.right(), r.bottom()}; }
-    void add(const Box& b) {
-        x0 = std::min(x0, b.x0);
-        y0 = std::min(y0, b.y0);
-        x1 = std::max(x1, b.x1);
-        y1 = std::max(y1, b.y1);
-    }
 };
 
-// The largest picture kept of a drawing (a 2560x1600 target).
-constexpr size_t kMaxPictureBytes = 16u << 20;
-
-// The pixel grid of an image target: its size and device transform. Pictures made on the same
-// grid draw the same pixels at the same places.
-struct Grid {
-    int width = 0, height = 0;
-    double scaleX = 1, scaleY = 1, offsetX = 0, offsetY = 0;
-    bool operator==(const Grid& o) const {
-        return width == o.width && height == o.height && scaleX == o.scaleX && scaleY == o.scaleY &&
-               offsetX == o.offsetX && offsetY == o.offsetY;
-    }
-    // The context's own target, when it draws straight into an image (not into a group).
-    static bool of(cairo_t* cr, Grid& g) {
-        cairo_surface_t* t = cairo_get_target(cr);
-        if (cairo_get_group_target(cr) != t || cairo_surface_get_type(t) != CAIRO_SURFACE_TYPE_IMAGE) return false;
-        g.width = cairo_image_surface_get_width(t);
-        g.height = cairo_image_surface_get_height(t);
-        cairo_surface_get_device_scale(t, &g.scaleX, &g.scaleY);
-        cairo_surface_get_device_offset(t, &g.offsetX, &g.offsetY);
-        return true;
-    }
-    // Whole target pixels around an area of the context's own units (before the target's
-    // device scale and offset), within the target.
-    Box pixelsOf(const Box& b) const {
-        return pixels(Box{b.x0 * scaleX + offsetX, b.y0 * scaleY + offsetY, b.x1 * scaleX + offsetX,
-                          b.y1 * scaleY + offsetY});
-    }
-    // Whole target pixels around an area of target pixels, within the target.
-    Box pixels(const Box& b) const {
-        return Box{std::max(0.0, std::floor(b.x0)), std::max(0.0, std::floor(b.y0)),
-                   std::min<double>(width, std::ceil(b.x1)), std::min<double>(height, std::ceil(b.y1))};
-    }
-    // A transparent picture on this grid, up to the far corner of `area`.
-    cairo_surface_t* picture(const Box& area) const {
-        const int w = static_cast<int>(area.x1), h = static_cast<int>(area.y1);
-        const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
-        if (w <= 0 || h <= 0 || stride <= 0) return nullptr;
-        // Kept pictures of very large targets would take more memory than they save time.
-        if (static_cast<size_t>(stride) * static_cast<size_t>(h) > kMaxPictureBytes) return nullptr;
-        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-        if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(s);
-            return nullptr;
-        }
-        cairo_surface_set_device_scale(s, scaleX, scaleY);
-        cairo_surface_set_device_offset(s, offsetX, offsetY);
-        return s;
-    }
-    // Pixel for pixel from a picture on this grid onto the target, within `area` (target pixels).
-    void copy(cairo_t* cr, cairo_surface_t* picture, const Box& area) const {
-        cairo_save(cr);
-        cairo_identity_matrix(cr);
-        cairo_set_source_surface(cr, picture, 0, 0);
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-        cairo_rectangle(cr, (area.x0 - offsetX) / scaleX, (area.y0 - offsetY) / scaleY, (area.x1 - area.x0) / scaleX,
-                        (area.y1 - area.y0) / scaleY);
+// Draws a bitmap through the current matrix. `outline` makes the path that the bitmap fills (its
+// rectangle when there is none); false from it draws nothing.
+void fillBitmap(cairo_t* cr, const BitmapData& d, cairo_filter_t filter, double alpha,
+                const std::function<bool()>& outline = nullptr) {
+    if (d.box().empty()) return;  // fully transparent
+    // The whole bitmap, as it reads, also where only a part is kept: cairo then samples the
+    // very same pixels at the very same places. Up to a few megabytes are kept at hand.
+    thread_local std::vector<uint32_t> scratch;
+    cairo_surface_t* s = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(d.pixels(scratch))), CAIRO_FORMAT_ARGB32,
+        d.width(), d.height(), d.width() * 4);
+    cairo_set_source_surface(cr, s, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), filter);
+    // Edge pixels repeat outward under the filter: a smoothed bitmap keeps a hard edge (the
+    // fill below ends it), and pixman's fast scaling paths apply.
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    bool shown = true;
+    if (outline) shown = outline();
+    else cairo_rectangle(cr, 0, 0, d.width(), d.height());
+    if (shown && alpha < 1) {
+        cairo_clip(cr);
+        cairo_paint_with_alpha(cr, alpha);
+    } else if (shown) {
         cairo_fill(cr);
-        cairo_restore(cr);
     }
-};
-
-// The pictures a cache keeps, each drawn once and copied at later drawings: one not used for a
-// while is let go, and when there is no room the least recently used goes first.
-template <class Entry>
-class KeptPictures {
-public:
-    KeptPictures() = default;
-    KeptPictures(const KeptPictures&) = delete;
-    KeptPictures& operator=(const KeptPictures&) = delete;
-    ~KeptPictures() { clear(); }
-
-    void clear() {
-        for (Entry& e : entries_) cairo_surface_destroy(e.drawn);
-        entries_.clear();
-    }
-
-    // Counts drawings; pictures not used for a while are let go.
-    void nextDraw() {
-        ++clock_;
-        for (size_t i = 0; i < entries_.size();) {
-            if (clock_ - entries_[i].used > kIdleDraws) {
-                cairo_surface_destroy(entries_[i].drawn);
-                entries_.erase(entries_.begin() + static_cast<long>(i));
-            } else {
-                ++i;
-            }
-        }
-    }
-
-    template <class Match>
-    Entry* find(Match match) {
-        for (Entry& e : entries_)
-            if (match(e)) return &e;
-        return nullptr;
-    }
-
-    void drop(Entry* e) {
-        cairo_surface_destroy(e->drawn);
-        entries_.erase(entries_.begin() + (e - entries_.data()));
-    }
-
-    // Keeps `made` in place of `replaced`, or of the least recently used when there is no room.
-    Entry* keep(Entry made, Entry* replaced = nullptr) {
-        if (!replaced && entries_.size() >= kMaxEntries)
-            replaced = &*std::min_element(entries_.begin(), entries_.end(),
-                                          [](const Entry& a, const Entry& b) { return a.used < b.used; });
-        if (replaced) drop(replaced);
-        entries_.push_back(std::move(made));
-        return &entries_.back();
-    }
-
-    void use(Entry& e) { e.used = clock_; }
-
-private:
-    static constexpr size_t kMaxEntries = 2;
-    static constexpr unsigned long kIdleDraws = 240;
-    std::vector<Entry> entries_;
-    unsigned long clock_ = 0;
-};
-
-// Bitmaps stretched over a large area (a small gradient drawn as the whole sky) cost a filtered
-// lookup for every pixel they reach each time they are drawn, though they look the same from one
-// frame to the next. A bitmap drawn the same way again is kept as drawn, on a picture with the
-// target's own pixel grid (the same origin and device transform, so cairo samples at the very
-// same places and the kept pixels are the ones it would draw), and later drawings copy from it
-// while the bitmap's pixels stay the same.
-class StretchCache {
-public:
-    // Counts draws; kept drawings not used for a while are let go.
-    void nextDraw() { kept_.nextDraw(); }
-    void clear() {
-        kept_.clear();
-        seen_.clear();
-    }
-
-    // Draws d through the context's current matrix from a kept drawing; false when there is none
-    // to use (the caller draws it itself).
-    bool draw(cairo_t* cr, const BitmapData& d, cairo_filter_t filter) {
-        long pixels = static_cast<long>(d.width()) * d.height();
-        if (pixels > kMaxSourcePixels) return false;
-        Key k;
-        // Inside a group the pixel grid moves with the group's extents.
-        if (!Grid::of(cr, k.grid)) return false;
-        k.data = &d;
-        k.width = d.width();
-        k.height = d.height();
-        cairo_get_matrix(cr, &k.matrix);
-        k.filter = filter;
-        // Only what is spread over many more pixels than it has is worth keeping.
-        Box area = deviceArea(k);
-        if (area.empty() || (area.x1 - area.x0) * (area.y1 - area.y0) < kMinStretch * static_cast<double>(pixels) ||
-            (area.x1 - area.x0) * (area.y1 - area.y0) < kMinArea)
-            return false;
-
-        Entry* e = kept_.find([&](const Entry& x) { return x.key == k; });
-        if (e && e->version != d.version()) {
-            kept_.drop(e);
-            e = nullptr;
-        }
-        if (!e) {
-            // Kept only on the second sight: something drawn once, or moving, is not copied.
-            auto before = std::find_if(seen_.begin(), seen_.end(), [&](const Seen& x) { return x.key == k; });
-            if (before == seen_.end() || before->version != d.version()) {
-                if (before == seen_.end()) {
-                    if (seen_.size() >= kMaxSeen) seen_.erase(seen_.begin());
-                    seen_.push_back(Seen{k, d.version()});
-                } else {
-                    before->version = d.version();
-                }
-                return false;
-            }
-            seen_.erase(before);
-            Entry made;
-            made.key = k;
-            made.version = d.version();
-            made.area = area;
-            made.drawn = drawKept(d, k, area);
-            if (!made.drawn) return false;
-            e = kept_.keep(std::move(made));
-        }
-        kept_.use(*e);
-        // Pixel for pixel onto the target: the kept picture is transparent wherever the bitmap
-        // does not reach, so drawing its box over is the same as drawing the bitmap.
-        k.grid.copy(cr, e->drawn, e->area);
-        return true;
-    }
-
-private:
-    static constexpr long kMaxSourcePixels = 65536;
-    static constexpr size_t kScratchKept = 1u << 20;  // pixels
-    static constexpr double kMinStretch = 4;
-    static constexpr double kMinArea = 65536;
-    static constexpr size_t kMaxSeen = 4;
-
-    struct Key {
-        const BitmapData* data = nullptr;
-        int width = 0, height = 0;
-        cairo_matrix_t matrix{};
-        cairo_filter_t filter = CAIRO_FILTER_NEAREST;
-        Grid grid;
-        bool operator==(const Key& o) const {
-            return data == o.data && width == o.width && height == o.height && matrix.xx == o.matrix.xx &&
-                   matrix.yx == o.matrix.yx && matrix.xy == o.matrix.xy && matrix.yy == o.matrix.yy &&
-                   matrix.x0 == o.matrix.x0 && matrix.y0 == o.matrix.y0 && filter == o.filter && grid == o.grid;
-        }
-    };
-    struct Seen {
-        Key key;
-        uint64_t version = 0;  // of the bitmap's pixels
-    };
-    struct Entry {
-        Key key;
-        uint64_t version = 0;
-        Box area;  // target pixels the bitmap reaches (whole pixels, within the target)
-        cairo_surface_t* drawn = nullptr;
-        unsigned long used = 0;
-    };
-
-    // The target pixels the bitmap may touch, whole, within the target.
-    static Box deviceArea(const Key& k) {
-        cairo_matrix_t full;
-        cairo_matrix_t dev;
-        cairo_matrix_init(&dev, k.grid.scaleX, 0, 0, k.grid.scaleY, k.grid.offsetX, k.grid.offsetY);
-        cairo_matrix_multiply(&full, &k.matrix, &dev);
-        Matrix m(full.xx, full.yx, full.xy, full.yy, full.x0, full.y0);
-        Box b = Box::of(m.transformRect(Rectangle(0, 0, k.width, k.height)));
-        return k.grid.pixels(Box{b.x0 - 1, b.y0 - 1, b.x1 + 1, b.y1 + 1});
-    }
-
-    // The bitmap drawn as the painter draws it, with nothing else, on a transparent picture of the
-    // target's grid (up to the far corner of its area).
-    static cairo_surface_t* drawKept(const BitmapData& d, const Key& k, const Box& area) {
-        cairo_surface_t* s = k.grid.picture(area);
-        if (!s) return nullptr;
-        cairo_t* cr = cairo_create(s);
-        cairo_set_matrix(cr, &k.matrix);
-        fillBitmap(cr, d, k.filter, 1);
-        cairo_destroy(cr);
-        cairo_surface_flush(s);
-        return s;
-    }
-
-public:
-    // How the painter draws a bitmap through the current matrix (also what is kept).
-    // `outline` makes the path that the bitmap fills (its rectangle when there is none); false
-    // from it draws nothing.
-    static void fillBitmap(cairo_t* cr, const BitmapData& d, cairo_filter_t filter, double alpha,
-                           const std::function<bool()>& outline = nullptr) {
-        if (d.box().empty()) return;  // fully transparent
-        // The whole bitmap, as it reads, also where only a part is kept: cairo then samples the
-        // very same pixels at the very same places. Up to a few megabytes are kept at hand.
-        thread_local std::vector<uint32_t> scratch;
-        cairo_surface_t* s = cairo_image_surface_create_for_data(
-            reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(d.pixels(scratch))), CAIRO_FORMAT_ARGB32,
-            d.width(), d.height(), d.width() * 4);
-        cairo_set_source_surface(cr, s, 0, 0);
-        cairo_pattern_set_filter(cairo_get_source(cr), filter);
-        // Edge pixels repeat outward under the filter: a smoothed bitmap keeps a hard edge (the
-        // fill below ends it), and pixman's fast scaling paths apply.
-        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-        bool shown = true;
-        if (outline) shown = outline();
-        else cairo_rectangle(cr, 0, 0, d.width(), d.height());
-        if (shown && alpha < 1) {
-            cairo_clip(cr);
-            cairo_paint_with_alpha(cr, alpha);
-        } else if (shown) {
-            cairo_fill(cr);
-        }
-        cairo_surface_destroy(s);
-        if (scratch.size() > kScratchKept) scratch = std::vector<uint32_t>();
-    }
-
-private:
-    KeptPictures<Entry> kept_;
-    std::vector<Seen> seen_;  // drawn once so far, the oldest first
-};
-
-StretchCache& stretchCache() {
-    thread_local StretchCache cache;
-    return cache;
+    cairo_surface_destroy(s);
+    constexpr size_t kScratchKept = 1u << 20;  // pixels
+    if (scratch.size() > kScratchKept) scratch = std::vector<uint32_t>();
 }
 
 const cairo_font_options_t* fontOptions() {
@@ -421,116 +159,6 @@ struct PaintNode {
     bool plain = false;   // neither it nor anything above it has alpha or a mask
 };
 
-void drawOver(cairo_t* cr, const DisplayObject& root, const Matrix& device, bool smoothing,
-              const uint32_t* groundArgb);
-
-// Vector drawings that stay the same from frame to frame while something over or beside them
-// changes (a landscape of a few hundred shapes under a page card that fades in) are kept as
-// drawn, as stretched bitmaps are: a container with only shapes below it, seen unchanged in two
-// drawings in a row, is drawn once more onto a transparent picture of the target's grid, and
-// later drawings copy that. The copy can differ from drawing straight onto the target by a step
-// of rounding where two of its own antialiased edges or see-through fills overlap the ground.
-class LayerCache {
-public:
-    void nextDraw() { kept_.nextDraw(); }
-    void clear() {
-        kept_.clear();
-        seen_.clear();
-    }
-
-    // Draws the subtree at nodes[i] from what is kept of it; false when it is not kept (the
-    // caller draws it itself).
-    bool draw(cairo_t* cr, const std::vector<PaintNode>& nodes, int i, bool smoothing) {
-        if (building_) return false;
-        const PaintNode& top = nodes[i];
-        if (top.end - i < kMinObjects) return false;
-        Key k;
-        if (!Grid::of(cr, k.grid)) return false;
-        k.object = top.o;
-        k.matrix = top.m;
-        // Anything below that changes stamps the whole subtree (what a mask shows included).
-        k.changedAt = top.o->treeChangedAt();
-        if (!worthKeeping(nodes, i)) return false;
-        Entry* e = kept_.find([&](const Entry& x) { return x.key == k; });
-        if (!e) {
-            // Kept only on the second sight: what moves or changes is drawn as it is.
-            auto seen = std::find_if(seen_.begin(), seen_.end(), [&](const Key& x) { return x.object == k.object; });
-            if (seen == seen_.end() || !(*seen == k)) {
-                if (seen != seen_.end()) seen_.erase(seen);
-                if (seen_.size() >= kMaxSeen) seen_.erase(seen_.begin());
-                seen_.push_back(k);
-                return false;
-            }
-            seen_.erase(seen);
-            Entry made;
-            made.key = k;
-            made.area = k.grid.pixelsOf(Box{top.bounds.x0 - kPad, top.bounds.y0 - kPad, top.bounds.x1 + kPad,
-                                            top.bounds.y1 + kPad});
-            if (made.area.empty()) return false;
-            made.drawn = k.grid.picture(made.area);
-            if (!made.drawn) return false;
-            cairo_t* lc = cairo_create(made.drawn);
-            building_ = true;
-            drawOver(lc, *top.o, top.m, smoothing, nullptr);
-            building_ = false;
-            cairo_destroy(lc);
-            cairo_surface_flush(made.drawn);
-            // The object's earlier look goes; otherwise the least recently used when there is no room.
-            e = kept_.keep(std::move(made), kept_.find([&](const Entry& x) { return x.key.object == k.object; }));
-        }
-        kept_.use(*e);
-        Box area = k.grid.pixelsOf(top.area);
-        if (!area.empty()) k.grid.copy(cr, e->drawn, area);
-        return true;
-    }
-
-private:
-    static constexpr int kMinObjects = 4;
-    static constexpr size_t kMinShapes = 32;
-    static constexpr double kPad = 2;
-    static constexpr size_t kMaxSeen = 8;
-
-    struct Key {
-        const DisplayObject* object = nullptr;
-        uint64_t changedAt = 0;
-        Matrix matrix;  // the object's own to the device
-        Grid grid;
-        bool operator==(const Key& o) const {
-            return object == o.object && changedAt == o.changedAt && grid == o.grid && matrix.a == o.matrix.a &&
-                   matrix.b == o.matrix.b && matrix.c == o.matrix.c && matrix.d == o.matrix.d &&
-                   matrix.tx == o.matrix.tx && matrix.ty == o.matrix.ty;
-        }
-    };
-    struct Entry {
-        Key key;
-        Box area;
-        cairo_surface_t* drawn = nullptr;
-        unsigned long used = 0;
-    };
-
-    // Whether the subtree is plain shapes (bitmaps and text have their own ways of being drawn
-    // quickly; masks reach outside it), and enough of them.
-    static bool worthKeeping(const std::vector<PaintNode>& nodes, int i) {
-        size_t shapes = 0;
-        for (int j = i; j < nodes[i].end; ++j) {
-            const DisplayObject& o = *nodes[j].o;
-            if (j > i && o.mask()) return false;
-            if (const Graphics* g = o.ownGraphics()) shapes += g->shapes().size();
-            else if (!o.isContainer()) return false;
-        }
-        return shapes >= kMinShapes;
-    }
-
-    KeptPictures<Entry> kept_;
-    std::vector<Key> seen_;  // drawn once so far, the oldest first
-    bool building_ = false;
-};
-
-LayerCache& layerCache() {
-    thread_local LayerCache cache;
-    return cache;
-}
-
 class Painter {
 public:
     Painter(cairo_t* cr, const DisplayObject& root, const Matrix& device, bool smoothing)
@@ -538,8 +166,6 @@ public:
         rootFromStage_ = root.concatenatedMatrix().inverted();
         cairo_set_font_options(cr_, fontOptions());
         cairo_clip_extents(cr_, &clip_.x0, &clip_.y0, &clip_.x1, &clip_.y1);
-        stretchCache().nextDraw();
-        layerCache().nextDraw();
     }
 
     // Lays out the tree once for this drawing: every object that can show, its transform and the
@@ -595,8 +221,6 @@ private:
         if (n.end <= cover_) return;  // all of it lies under the cover
         const DisplayObject& o = *n.o;
         bool isRoot = i == 0;
-        // A still group of shapes straight on the target comes from what was kept of it.
-        if (!isRoot && n.plain && layerCache().draw(cr_, nodes_, i, smoothing_)) return;
         bool covered = i < cover_;
         double alpha = isRoot ? 1 : std::min(o.alpha(), 1.0);
         const DisplayObject* mask = isRoot ? nullptr : o.mask();
@@ -812,9 +436,9 @@ private:
         if (largestStretch(m) > kMaxPatternStretch)
             pixelByPixel(*data, m, alpha);
         else if (beyondReach(Area{box.x0, box.y0, box.x1, box.y1}))
-            StretchCache::fillBitmap(cr_, *data, filter, alpha, [&] { return cutPath(r, m, 2); });
-        else if (!(alpha >= 1 && stretchCache().draw(cr_, *data, filter)))
-            StretchCache::fillBitmap(cr_, *data, filter, alpha);
+            fillBitmap(cr_, *data, filter, alpha, [&] { return cutPath(r, m, 2); });
+        else
+            fillBitmap(cr_, *data, filter, alpha);
         cairo_restore(cr_);
     }
 
@@ -1064,11 +688,6 @@ Image renderStage(const Stage& stage, double scale) {
     Image img;
     renderStage(img, stage, scale);
     return img;
-}
-
-void resetCaches() {
-    stretchCache().clear();
-    layerCache().clear();
 }
 
 }  // namespace rt::render

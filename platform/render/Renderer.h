@@ -41,9 +41,6 @@ void renderObject(Image& into, const DisplayObject& root, int width, int height,
 Image renderStage(const Stage& stage, double scale = 1);
 void renderStage(Image& into, const Stage& stage, double scale = 1);
 
-// Forgets the drawings kept from earlier frames on this thread (between tests).
-void resetCaches();
-
 }  // namespace render
 
 // PNG files of rendered images and bitmaps (RGBA, 8 bits). False with a reason on failure.

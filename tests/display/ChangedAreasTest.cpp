@@ -1,5 +1,5 @@
 // What the display list says changed: the stage areas to draw again (Stage::takeChangedAreas),
-// the change stamps that the renderer's kept pictures use, and the kept bounds.
+// the change stamps it finds them by, and the kept bounds.
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -185,7 +185,7 @@ TEST(Render, ARedrawnAreaShowsWhatTheWholeDrawingShows) {
 }
 
 TEST(Render, AStretchedBitmapDrawnAgainLooksTheSameAndFollowsItsPixels) {
-    // A small bitmap over a large area is kept as drawn from its second drawing on.
+    // A small bitmap stretched over a large area, drawn again and again.
     struct Case {
         const char* what;
         double x, y, sx, sy, rotation;
@@ -227,9 +227,8 @@ TEST(Render, AStretchedBitmapDrawnAgainLooksTheSameAndFollowsItsPixels) {
 }
 
 TEST(Render, AStillGroupOfShapesDrawnAgainLooksTheSameAndFollowsItsChanges) {
-    // A container of many shapes that stays the same is kept as drawn from its second drawing on;
-    // a kept copy may differ from drawing afresh by a step of rounding where its own
-    // see-through shapes overlap.
+    // A container of many see-through shapes, drawn again and again; each change shows as a
+    // fresh drawing of the changed scene shows it.
     auto build = [](uint32_t firstColour, double firstX) {
         auto root = make<Sprite>();
         root->addChild(rect(0, 0, 320, 240, 0x3366AA));
@@ -283,7 +282,7 @@ TEST(Render, AStillGroupOfShapesDrawnAgainLooksTheSameAndFollowsItsChanges) {
         auto fresh = build(c.colour, c.x);
         fresh.second->setY(c.y);
         EXPECT_EQ(differing(img, draw(*fresh.first, 320, 240), 0, 0, 320, 240, 2), 0);
-        draw(*root, 320, 240);  // kept from here on
+        draw(*root, 320, 240);
         EXPECT_EQ(differing(draw(*root, 320, 240), img, 0, 0, 320, 240, 2), 0);
     }
 }
