@@ -38,7 +38,6 @@ int runDesktop(const Options& options) {
         });
         code = window.run();
         rt::Runtime::removeTickHook(tell);
-        if (told && code == 0) code = 1;
         // The window is gone; the sound stops before the program's objects go.
         rt::AudioEngine::instance().setSink(nullptr);
     }

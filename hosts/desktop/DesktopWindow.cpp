@@ -615,7 +615,8 @@ void DesktopWindow::writeScreenshot() {
 }
 
 gboolean DesktopWindow::onDelete(GtkWidget*, GdkEvent*, gpointer self) {
-    static_cast<DesktopWindow*>(self)->requestExit(0);
+    auto* w = static_cast<DesktopWindow*>(self);
+    w->requestExit(w->closingCode());
     return TRUE;
 }
 
@@ -626,11 +627,12 @@ void DesktopWindow::onDestroyed(GtkWidget*, gpointer self) {
     // Requests still in flight for the vanished window (the web view's) come back as errors;
     // they are of no consequence now, and must not end the program.
     if (GdkDisplay* d = gdk_display_get_default(); d && GDK_IS_X11_DISPLAY(d)) gdk_x11_display_error_trap_push(d);
+    const int code = w->closingCode();
     w->window_ = nullptr;
     w->area_ = nullptr;
     w->overlay_ = nullptr;
     w->error_ = nullptr;
-    w->requestExit(0);
+    w->requestExit(code);
 }
 
 }  // namespace desktop

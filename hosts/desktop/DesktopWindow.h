@@ -40,7 +40,8 @@ public:
     DesktopWindow& operator=(const DesktopWindow&) = delete;
 
     // Shows the window and runs the main loop until the window is closed or the program asks
-    // to exit; returns the exit code (0 for a closed window).
+    // to exit; returns the exit code (0 for a closed window, 1 for one that showed why its book
+    // cannot be opened).
     int run();
     // Ends the main loop with `code`; the first request wins.
     void requestExit(int code);
@@ -128,6 +129,8 @@ private:
     bool exposed_ = false;
     bool spareMade_ = false;
     GtkWidget* error_ = nullptr;
+    // A window closed on a book it could not open ends the program as failed.
+    int closingCode() const { return error_ ? 1 : 0; }
     // The error state line, told once the message has been drawn.
     std::string errorNote_;
 

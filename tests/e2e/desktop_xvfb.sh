@@ -128,7 +128,7 @@ if [ "$MEASURE" = --broken ]; then
     wait_for '^state: error ' 60 0 >/dev/null
     find_window
     screenshot error.png
-    close_window 0 1
+    close_window 1 1
     echo "desktop_xvfb: passed"
     exit 0
 fi
