@@ -1,5 +1,7 @@
 #pragma once
 // Runs the bundled book headless on the virtual clock, for the end-to-end tests.
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -43,7 +45,13 @@ public:
         return nullptr;
     }
 
+    // A button that is not there fails the test; the rest of the suite, in the same process,
+    // still runs.
     void tapOn(rt::DisplayObject* o) {
+        if (!o) {
+            ADD_FAILURE() << "nothing to tap";
+            return;
+        }
         rt::Rectangle b = o->getBounds(&player.stage());
         player.tap(b.x + b.width / 2, b.y + b.height / 2);
     }

@@ -100,11 +100,6 @@ inline std::shared_ptr<contents::LinkData> link(const char* id, int level = -1) 
 class PageAreaTest : public ::testing::Test {
 protected:
     void start(const char* document = "Area") {
-        pageManager::PageAnim::currentPage = nullptr;
-        pageManager::PageManager::myPage = nullptr;
-        app::events::PageEvent::history = nullptr;
-        app::events::PageEvent::currentLink = nullptr;
-        Vorel::appIsReady = false;
         rt::DeviceProfile::use(rt::DeviceProfile::phone());
         rt::Runtime::setBookDir(bookDir());
         std::string err;
@@ -136,14 +131,12 @@ protected:
         return seen;
     }
 
-    // Until the suite resets the classes' statics between tests, this test's clips must not
-    // outlive it: frame steps reach every clip still alive, on the stage or not.
+    // The classes' statics are reset only once the fixture, and so its player, is gone: the
+    // clips leave the stage and their statics first, while the player still stands.
     void TearDown() override {
         if (doc && doc->parent()) doc->parent()->removeChild(doc.get());
         pageManager::PageAnim::ME.reset();
-        pageManager::PageAnim::currentPage = nullptr;
         pageManager::PageManager::ME.reset();
-        pageManager::PageManager::myPage = nullptr;
     }
 
     rt::Player player;
