@@ -7,6 +7,7 @@
 #include "app/events/PageEvent.h"
 #include "pageManager/pageTypes/MenuElement.h"
 #include "pageManager/pageTypes/PageMenus.h"
+#include "platform/core/Trace.h"
 #include "platform/display/Sprite.h"
 #include "platform/text/TextField.h"
 #include "platform/text/FixedAdvanceFontProvider.h"
@@ -159,6 +160,31 @@ TEST_F(PageMenusTest, TheListScrollsToItsLastRowWhichOpensItsPage) {
     player.tap(last.x, last.y);
     ASSERT_EQ(requests.links.size(), 1u);
     EXPECT_EQ(requests.links[0], (*page->links1)[11]);
+}
+
+// A menu page without links: an empty area that says nothing, and a drag across it leaves the
+// empty list where it was.
+TEST_F(PageMenusTest, APageWithoutLinksGivesAnEmptyAreaThatStaysPut) {
+    {
+        rt::TraceCapture cap;
+        show({});
+        player.tick(30);
+        // The page record made here without a content file says so, and the scroller tells
+        // its size as it does on every menu page; the empty list adds nothing.
+        EXPECT_EQ(cap.traces(),
+                  (std::vector<std::string>{"page data is not generated", "scroller height is : 300 vs 300"}));
+        EXPECT_TRUE(cap.warnings().empty());
+    }
+    EXPECT_EQ(body->list()->numChildren(), 0);
+    player.mouseDown(300, 200);
+    for (int i = 1; i <= 6; ++i) {
+        player.mouseMove(300, 200 - 20 * i);
+        player.tick();
+    }
+    player.mouseUp(300, 80);
+    player.tick(200);
+    EXPECT_EQ(body->list()->y(), 0);
+    EXPECT_TRUE(requests.links.empty());
 }
 
 }  // namespace
