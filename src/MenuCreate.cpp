@@ -131,11 +131,23 @@ void MenuCreate::startSelection(rt::Event&) {
     selectAcssepted = true;
 }
 
+namespace {
+// Closer than a twentieth of a unit an item shows where it belongs: it lands there. Left to the
+// easing alone it would creep on by ever smaller fractions for hundreds of frames, and every
+// item of a long list would change, and be looked at and redrawn, each of them.
+constexpr double kLanded = 0.05;
+
+double easeTowards(double at, double target, double speed) {
+    const double next = at + (target - at) / speed;
+    return std::abs(target - next) < kLanded ? target : next;
+}
+}  // namespace
+
 void MenuCreate::anim(rt::Event&) {
     for (size_t i = 0; i < menuItemsObjects.size(); ++i) {
         auto& item = *menuItemsObjects[i];
-        item.setX(item.x() + (menuX[i] - item.x()) / animSpeed);
-        item.setY(item.y() + (menuY[i] - item.y()) / animSpeed);
+        item.setX(easeTowards(item.x(), menuX[i], animSpeed));
+        item.setY(easeTowards(item.y(), menuY[i], animSpeed));
     }
 }
 

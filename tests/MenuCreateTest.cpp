@@ -133,6 +133,22 @@ TEST_F(MenuCreateTest, ColumnTargetsStackTopToTopByHeightPlusGap) {
     EXPECT_NEAR(item(2)->y(), 83, 1e-6);
 }
 
+TEST_F(MenuCreateTest, ItemsLandOnTheirPlacesAndThenChangeNothingPerFrame) {
+    // From 80 % of the way, 1/10 of the rest a frame: the last item is 16.6 units short, within
+    // a twentieth of a unit after 56 frames (16.6 * 0.9^56 = 0.045), and lands exactly there.
+    list->setUp(sizes({{100, 30}, {100, 45}, {100, 12}}), nullptr, MenuCreate::itemsClass<SizedItem>(), 0.8,
+                MenuCreate::kInfinity, 0, 4, 0, 1, 0, 0, -1);
+    player.tick(55);
+    EXPECT_GT(std::abs(item(2)->y() - 83), 0.05);
+    player.tick();
+    EXPECT_EQ(item(2)->y(), 83);
+    player.tick(20);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(item(i)->y(), Peer::targetsY(*list)[static_cast<size_t>(i)]) << i;
+    const uint64_t seen = list->treeChangedAt();
+    player.tick(5);
+    EXPECT_EQ(list->treeChangedAt(), seen);
+}
+
 TEST_F(MenuCreateTest, ZeroDirectionsStackEveryItemOnTheFirstPlace) {
     list->setUp(sizes({{10, 10}, {20, 20}, {30, 30}}), nullptr, MenuCreate::itemsClass<SizedItem>(), 1,
                 MenuCreate::kInfinity, 7, 7, 0, 0, 15, 25);
