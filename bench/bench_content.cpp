@@ -121,7 +121,10 @@ void runReads(benchmark::State& state, FirstRead& first, F&& read) {
 }
 
 // The load's path: from the file's bytes, as the loader hands them over, to the page list.
+// The book is generated before the first timed read: at a book's start the loader already
+// holds the file's bytes, and generating them (some 3,000 page faults) is no part of reading.
 void BM_ContentsFromBytes(benchmark::State& state) {
+    bookUtf8();
     static FirstRead first;
     runReads(state, first, [] { return contents::Contents::parsePages(std::string_view(bookUtf8()), "bench"); });
 }
@@ -134,6 +137,7 @@ void BM_ContentsFromText(benchmark::State& state) {
 }
 
 void BM_PugixmlAlone(benchmark::State& state) {
+    bookUtf8();
     static FirstRead first;
     runReads(state, first, pugixmlRead);
 }
