@@ -42,6 +42,20 @@ bool sameFamily(const std::string& a, const std::string& b) {
     return squeeze(a) == squeeze(b);
 }
 
+// The best scalable font for `pat` (what the caller asks, plus the weight and slant) as fontconfig
+// picks it; null when there is none. Takes `pat` over.
+FcPattern* bestMatch(FcConfig* config, FcPattern* pat, bool bold, bool italic) {
+    FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(config, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(config, pat, &result);
+    FcPatternDestroy(pat);
+    return match;
+}
+
 }  // namespace
 
 FreeTypeFontProvider::Glyph FreeTypeFontProvider::Face::glyph(char32_t cp) const {
@@ -154,14 +168,7 @@ bool FreeTypeFontProvider::locate(const std::string& family, bool bold, bool ita
     if (!config_) return false;
     FcPattern* pat = FcPatternCreate();
     FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(config_, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(config_, pat, &result);
-    FcPatternDestroy(pat);
+    FcPattern* match = bestMatch(config_, pat, bold, italic);
     if (!match) return false;
     FcChar8* file = nullptr;
     bool ok = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file;
@@ -211,14 +218,7 @@ FreeTypeFontProvider::Glyph FreeTypeFontProvider::borrow(char32_t cp, bool bold,
     FcPatternAddCharSet(pat, FC_CHARSET, cs);
     FcCharSetDestroy(cs);
     FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>("DejaVu Sans"));
-    FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(config_, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(config_, pat, &result);
-    FcPatternDestroy(pat);
+    FcPattern* match = bestMatch(config_, pat, bold, italic);
     if (!match) return {};
     Glyph g;
     FcCharSet* has = nullptr;
