@@ -15,9 +15,26 @@ inline const fs::path kBundledBook = fs::path(VOREL_SOURCE_DIR) / "assets";
 
 // Row names of varying length (two to eight words) from a few words written for these books.
 inline std::string rowName(int i, unsigned& seed) {
-    static const char* const words[] = {"باغ",     "درخت",  "انار",      "شکوفه‌های", "بهاری",   "کنار", "حوض",
-                                        "آبی",     "پرنده‌ها", "و",         "لانه",     "زیر",     "ایوان", "خانه",
-                                        "مادربزرگ", "روزهای", "پاییز",      "برگ‌های",   "زرد",     "قصه"};
+    static const char* const words[] = {"باغ",
+                                        "درخت",
+                                        "انار",
+                                        "شکوفه‌های",
+                                        "بهاری",
+                                        "کنار",
+                                        "حوض",
+                                        "آبی",
+                                        "پرنده‌ها",
+                                        "و",
+                                        "لانه",
+                                        "زیر",
+                                        "ایوان",
+                                        "خانه",
+                                        "مادربزرگ",
+                                        "روزهای",
+                                        "پاییز",
+                                        "برگ‌های",
+                                        "زرد",
+                                        "قصه"};
     std::string name;
     const int n = 2 + i % 7;
     for (int k = 0; k < n; ++k) {

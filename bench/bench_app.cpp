@@ -39,6 +39,7 @@
 // that changed, as a host does; second arg 0 is the bundled book, N the bundled book with a main
 // menu of N rows (goal with 1,000: at most 64 MB above the bundled book).
 #include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -49,13 +50,14 @@
 #include <map>
 #include <string>
 #include <vector>
+
 #include "OpenBook.h"
 #include "Vorel.h"
 #include "app/events/PageEvent.h"
 #include "bench/Books.h"
 #include "bench/Children.h"
-#include "hosts/MemoryPolicy.h"
 #include "contents/Contents.h"
+#include "hosts/MemoryPolicy.h"
 #include "pageManager/PageAnim.h"
 #include "pageManager/PageManager.h"
 #include "pageManager/pageTypes/PageMenus.h"
@@ -188,11 +190,11 @@ bool barShown() {
         if (toReady < 0 && barReady()) toReady = work;
         if (barShown()) toShown = work;
     }
-    std::printf("first_tick_ms=%.4f\nfirst_frame_ms=%.4f\nfirst_frame_at=%.4f\n", firstTick, firstFrame,
-                firstFrameAt);
-    std::printf("content_tick_ms=%.4f\nload_to_ready_ms=%.4f\nload_to_shown_ms=%.4f\nload_tick=%d\nticks=%d\n"
-                "virtual_ms=%.1f\n",
-                contentTick, toReady, toShown, loadTick, ticks, app.player.now() - loadVirtual);
+    std::printf("first_tick_ms=%.4f\nfirst_frame_ms=%.4f\nfirst_frame_at=%.4f\n", firstTick, firstFrame, firstFrameAt);
+    std::printf(
+        "content_tick_ms=%.4f\nload_to_ready_ms=%.4f\nload_to_shown_ms=%.4f\nload_tick=%d\nticks=%d\n"
+        "virtual_ms=%.1f\n",
+        contentTick, toReady, toShown, loadTick, ticks, app.player.now() - loadVirtual);
     finishChild(toShown < 0 ? 2 : 0, store.path());
 }
 
@@ -336,8 +338,8 @@ void BM_MenuPageSwitch(benchmark::State& state) {
 void BM_PeakMemory(benchmark::State& state) {
     for (auto _ : state) {
         int status = 0;
-        auto r = runChild({state.range(0) ? "--tour-child-draw" : "--tour-child", std::to_string(state.range(1))},
-                          status);
+        auto r =
+            runChild({state.range(0) ? "--tour-child-draw" : "--tour-child", std::to_string(state.range(1))}, status);
         if (childFailed(state, status, r)) return;
         state.counters["pages"] = num(r, "pages");
         state.counters["peak_rss_MB"] = num(r, "hwm_kb") / 1024;

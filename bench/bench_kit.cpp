@@ -2,6 +2,7 @@
 // rows during a drag, and the pinch zoomer applying a two-finger gesture to 10 registered
 // clips. Each iteration is one frame step, delivered as the frame tick delivers it.
 #include <benchmark/benchmark.h>
+
 #include "ScrollerZQ.h"
 #include "myMultiTouch/zoomer.h"
 #include "platform/core/Trace.h"

@@ -1,6 +1,7 @@
 // Frame tick cost: a stage of 2,000 clips, 500 of them playing a 10-frame timeline and 500
 // with ENTER_FRAME listeners.
 #include <benchmark/benchmark.h>
+
 #include "platform/art/ArtFile.h"
 #include "platform/display/ArtBuilder.h"
 #include "platform/display/MovieClip.h"

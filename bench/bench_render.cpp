@@ -50,6 +50,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+
 #include "MenuCreate.h"
 #include "OpenBook.h"
 #include "Vorel.h"
@@ -78,7 +79,9 @@ namespace fs = std::filesystem;
 constexpr int kWidth = 1024, kHeight = 768;
 constexpr int kOpeningFrames = 90;
 
-double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+double msSince(Clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
 
 // This thread's processor time: what the drawing itself took, whatever else the machine runs.
 double cpuMs() {

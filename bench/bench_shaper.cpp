@@ -18,11 +18,13 @@
 // shaping and a bitmap snapshot, into a 300-pixel multiline word-wrapping field with the
 // installed Persian font, for link names of 20, 60 and 120 characters. Goal: < 1 ms at 120.
 #include <benchmark/benchmark.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
+
 #include "TextPutter.h"
 #include "Unicode.h"
 #include "UnicodeStatic.h"
@@ -93,9 +95,14 @@ std::vector<rt::String> makeParagraphs(size_t bytes) {
             if (!p.empty()) p += u" ";
             p += sentences[rng.next() % count];
             switch (rng.next() % 8) {
-                case 0: p += u" (\u0635\u0641\u062D\u0647 " + persianDigits(1 + rng.next() % 400) + u")"; break;
-                case 1: p += u" [" + rt::u(std::to_string(1 + rng.next() % 90)) + u"]"; break;
-                default: break;
+                case 0:
+                    p += u" (\u0635\u0641\u062D\u0647 " + persianDigits(1 + rng.next() % 400) + u")";
+                    break;
+                case 1:
+                    p += u" [" + rt::u(std::to_string(1 + rng.next() % 90)) + u"]";
+                    break;
+                default:
+                    break;
             }
         }
         total += rt::toUtf8(p).size() + 1;
@@ -175,15 +182,14 @@ struct IcuShaper {
         if (shaped.size() < line.size() + 16) shaped.resize(line.size() + 16);
         if (visual.size() < line.size() + 16) visual.resize(line.size() + 16);
         UErrorCode err = U_ZERO_ERROR;
-        const int32_t m = u_shapeArabic(line.data(), n, shaped.data(), static_cast<int32_t>(shaped.size()),
-                                        U_SHAPE_LETTERS_SHAPE | U_SHAPE_TEXT_DIRECTION_LOGICAL |
-                                            U_SHAPE_LENGTH_GROW_SHRINK,
-                                        &err);
+        const int32_t m =
+            u_shapeArabic(line.data(), n, shaped.data(), static_cast<int32_t>(shaped.size()),
+                          U_SHAPE_LETTERS_SHAPE | U_SHAPE_TEXT_DIRECTION_LOGICAL | U_SHAPE_LENGTH_GROW_SHRINK, &err);
         if (U_FAILURE(err)) return false;
         ubidi_setPara(bidi, shaped.data(), m, UBIDI_RTL, nullptr, &err);
         if (U_FAILURE(err)) return false;
-        outLength = ubidi_writeReordered(bidi, visual.data(), static_cast<int32_t>(visual.size()),
-                                         UBIDI_DO_MIRRORING, &err);
+        outLength =
+            ubidi_writeReordered(bidi, visual.data(), static_cast<int32_t>(visual.size()), UBIDI_DO_MIRRORING, &err);
         return U_SUCCESS(err);
     }
 };

@@ -16,6 +16,7 @@
 #include <iostream>
 #include <string>
 #include <vector>
+
 #include "platform/core/Runtime.h"
 #include "platform/media/AudioEngine.h"
 #include "platform/media/MediaWorker.h"
@@ -101,8 +102,8 @@ void BM_Mp3Stream(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(acc);
     }
-    state.counters["xRealTime"] = benchmark::Counter(info->lengthMs() / 1000.0 * double(state.iterations()),
-                                                     benchmark::Counter::kIsRate);
+    state.counters["xRealTime"] =
+        benchmark::Counter(info->lengthMs() / 1000.0 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Mp3Stream)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

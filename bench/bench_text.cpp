@@ -19,11 +19,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <new>
+
 #include "platform/art/ArtFile.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Trace.h"
-#include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/Create.h"
+#include "platform/display/DisplayObjectContainer.h"
 #include "platform/player/Player.h"
 #include "platform/render/Renderer.h"
 #include "platform/text/CharFormat.h"
@@ -39,18 +40,28 @@ void* operator new(std::size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
 // Shaped words (visual order, presentation forms) of the bundled book's captions.
 const rt::String& paragraph() {
     static const rt::String text = [] {
-        const rt::String words[] = {u"\uFEDE\uFEBC\uFED3", u"\uFEAD\uFE8E\uFEEC\uFB7C", u"\uFECD\uFE8E\uFE91",
-                                    u"\uFEE1\uFE8D\uFEAD\uFE81", u"\uFBFC\uFE8E\uFEEB\uFEAF\uFEED\uFEAD",
-                                    u"\uFBFC\uFE8D\uFEAE\uFE91", u"\uFB8F\uFB7C\uFEEE\uFB90",
-                                    u"\uFBFD\uFE91\uFE8E\uFE98\uFB90", u"\uFE8E\uFEF4\uFEE7\uFEA9", u"\uFEE1\uFEFC\uFEB3"};
+        const rt::String words[] = {u"\uFEDE\uFEBC\uFED3",
+                                    u"\uFEAD\uFE8E\uFEEC\uFB7C",
+                                    u"\uFECD\uFE8E\uFE91",
+                                    u"\uFEE1\uFE8D\uFEAD\uFE81",
+                                    u"\uFBFC\uFE8E\uFEEB\uFEAF\uFEED\uFEAD",
+                                    u"\uFBFC\uFE8D\uFEAE\uFE91",
+                                    u"\uFB8F\uFB7C\uFEEE\uFB90",
+                                    u"\uFBFD\uFE91\uFE8E\uFE98\uFB90",
+                                    u"\uFE8E\uFEF4\uFEE7\uFEA9",
+                                    u"\uFEE1\uFEFC\uFEB3"};
         rt::String s;
         unsigned seed = 7;
         while (s.size() < 2000) {

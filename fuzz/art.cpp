@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+
 #include "FuzzSupport.h"
 #include "platform/art/ArtFile.h"
 #include "platform/core/Trace.h"

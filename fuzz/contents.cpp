@@ -1,10 +1,12 @@
 // The content file reader: the bytes of Data/data.xml, or their decoded text, to the page
 // list. A file that is not well-formed must be refused with TypeError; any other way out is a
 // fault.
+#include "contents/Contents.h"
+
 #include <cstdint>
 #include <string_view>
+
 #include "FuzzSupport.h"
-#include "contents/Contents.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Trace.h"
 

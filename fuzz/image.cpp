@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
 #include "FuzzSupport.h"
 #include "platform/display/BitmapData.h"
 

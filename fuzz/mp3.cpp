@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+
 #include "FuzzSupport.h"
 #include "platform/media/Mp3Info.h"
 #include "platform/media/Mp3Stream.h"

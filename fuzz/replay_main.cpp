@@ -6,6 +6,7 @@
 // that takes that long on a small input is as much a fault as one that crashes. An input
 // that returns normally in time counts as replayed.
 #include <unistd.h>
+
 #include <algorithm>
 #include <csignal>
 #include <cstdint>
@@ -96,8 +97,8 @@ int main(int argc, char** argv) {
         // address sanitizer as it would be under the fuzzer.
         std::vector<uint8_t> exact(bytes);
         std::fprintf(stderr, "running %s (%zu bytes)\n", p.c_str(), exact.size());
-        const int written = std::snprintf(timeoutMessage, sizeof timeoutMessage,
-                                          "timeout: %s ran longer than %u s\n", p.c_str(), timeoutSeconds);
+        const int written = std::snprintf(timeoutMessage, sizeof timeoutMessage, "timeout: %s ran longer than %u s\n",
+                                          p.c_str(), timeoutSeconds);
         timeoutMessageLength = std::min(sizeof timeoutMessage - 1, static_cast<size_t>(std::max(written, 0)));
         static const uint8_t none = 0;  // the fuzzer never passes a null pointer either
         alarm(timeoutSeconds);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+
 #include "FuzzSupport.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Trace.h"

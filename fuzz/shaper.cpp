@@ -4,6 +4,7 @@
 // surrogates included).
 #include <cstdint>
 #include <memory>
+
 #include "FuzzSupport.h"
 #include "Unicode.h"
 #include "UnicodeStatic.h"
@@ -28,7 +29,9 @@ rt::String bottomUp(const rt::String& fieldText) {
     return joined;
 }
 
-bool hasBreak(const rt::String& s) { return s.find_first_of(u"\r\n") != rt::String::npos; }
+bool hasBreak(const rt::String& s) {
+    return s.find_first_of(u"\r\n") != rt::String::npos;
+}
 
 }  // namespace
 
@@ -69,7 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         // The rich breaker hands the field only rich forms the field wrote itself, so no
         // text may make it throw.
-        case 2: setting.shaper.HTMLfastUnicodeOnLines(field.get(), text, op & 4); break;
+        case 2:
+            setting.shaper.HTMLfastUnicodeOnLines(field.get(), text, op & 4);
+            break;
         case 3:
             // The older layout shapes every prefix of every line again: kept to short texts.
             if (op & 32) {

@@ -3,6 +3,7 @@
 // must write out a text that reads back to the same text.
 #include <cstdint>
 #include <string>
+
 #include "FuzzSupport.h"
 #include "platform/core/Trace.h"
 #include "platform/system/SharedObject.h"

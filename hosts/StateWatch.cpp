@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
 #include "app/MainAnim.h"
 #include "app/events/PageEvent.h"
 #include "contents/Contents.h"
@@ -46,7 +47,9 @@ StateWatch::StateWatch(rt::Player& player) : player_(player) {
     hook_ = rt::Runtime::addTickHook([this](double) { onTick(); });
 }
 
-StateWatch::~StateWatch() { rt::Runtime::removeTickHook(hook_); }
+StateWatch::~StateWatch() {
+    rt::Runtime::removeTickHook(hook_);
+}
 
 bool StateWatch::logRequested() {
     const char* v = std::getenv("VOREL_STATE_LOG");
@@ -144,9 +147,8 @@ void StateWatch::collect(rt::DisplayObject* o, std::vector<Target>& out) const {
             rt::Point at = centre(child.get(), stage);
             if (reachable(child.get(), at)) rows.push_back(at);
         }
-        std::stable_sort(rows.begin(), rows.end(), [](const rt::Point& a, const rt::Point& b) {
-            return a.y != b.y ? a.y < b.y : a.x > b.x;
-        });
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const rt::Point& a, const rt::Point& b) { return a.y != b.y ? a.y < b.y : a.x > b.x; });
         for (size_t i = 0; i < rows.size(); ++i) out.push_back({"row", std::to_string(i), rows[i]});
     }
     for (const auto& child : c->children()) collect(child.get(), out);

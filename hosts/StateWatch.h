@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+
 #include "platform/core/Trackable.h"
 #include "platform/geom/Geom.h"
 

@@ -7,6 +7,7 @@
 // multiplies by the monitor's scale factor on top. The headless snapshots use the same mapping
 // with an area the size of the picture.
 #include <algorithm>
+
 #include "platform/geom/Geom.h"
 
 struct ViewMapping {
@@ -27,8 +28,8 @@ struct ViewMapping {
     // The device's screen inside the area (outside it: the bars).
     rt::Rectangle screenRect() const {
         double s = screenScale();
-        return rt::Rectangle((areaWidth - screenWidth * s) / 2, (areaHeight - screenHeight * s) / 2,
-                             screenWidth * s, screenHeight * s);
+        return rt::Rectangle((areaWidth - screenWidth * s) / 2, (areaHeight - screenHeight * s) / 2, screenWidth * s,
+                             screenHeight * s);
     }
     // Stage units to area pixels.
     double scale() const { return fit(stageWidth, stageHeight, screenWidth, screenHeight) * screenScale(); }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
 #include "hosts/Hosts.h"
 #include "hosts/MemoryPolicy.h"
 #include "platform/core/Trace.h"

@@ -65,7 +65,9 @@ void AnimData::finishFade(rt::Event& e, rt::MovieClip* clip) {
     }
 }
 
-void AnimData::paakFadeEvents(rt::Event& e) { paakFadeEvents(dynamic_cast<rt::DisplayObject*>(e.target())); }
+void AnimData::paakFadeEvents(rt::Event& e) {
+    paakFadeEvents(dynamic_cast<rt::DisplayObject*>(e.target()));
+}
 
 void AnimData::paakFadeEvents(rt::DisplayObject* target) {
     auto* clip = dynamic_cast<rt::MovieClip*>(target);

@@ -2,6 +2,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+
 #include "platform/display/MovieClip.h"
 
 // Per-tick animation of timeline clips: alpha fades with a completion function, and stepping

@@ -16,22 +16,30 @@ bool DevicePrefrence::isTablet() {
         double Height = rt::Capabilities::screenResolutionY() / rt::Capabilities::screenDPI();
         // A density of 0 gives sizes that compare false with everything: such a screen counts
         // as a tablet.
-        if (Width < tabletMinimomWidth || Height < tabletMinimomHeight) bigScreen = 0;
-        else bigScreen = 1;
+        if (Width < tabletMinimomWidth || Height < tabletMinimomHeight)
+            bigScreen = 0;
+        else
+            bigScreen = 1;
     }
     return bigScreen != 0;
 }
 
-bool DevicePrefrence::isItPC() { return osContains(u"win") || osContains(u"mac"); }
+bool DevicePrefrence::isItPC() {
+    return osContains(u"win") || osContains(u"mac");
+}
 
-bool DevicePrefrence::isAndroid() { return osContains(u"lin"); }
+bool DevicePrefrence::isAndroid() {
+    return osContains(u"lin");
+}
 
 bool DevicePrefrence::isIOS() {
     if (fake_not_ios) return false;
     return osContains(u"iph");
 }
 
-void DevicePrefrence::itIsNotIOS() { fake_not_ios = true; }
+void DevicePrefrence::itIsNotIOS() {
+    fake_not_ios = true;
+}
 
 void DevicePrefrence::resetStatics() {
     tabletMinimomWidth = 5;

@@ -5,8 +5,12 @@
 #include "platform/text/TLFTextField.h"
 #include "platform/text/TextField.h"
 
-rt::MovieClip* Obj::Child::movieClip() const { return kind == Kind::MovieClip ? as<rt::MovieClip>() : nullptr; }
-rt::TextField* Obj::Child::textField() const { return kind == Kind::TextField ? as<rt::TextField>() : nullptr; }
+rt::MovieClip* Obj::Child::movieClip() const {
+    return kind == Kind::MovieClip ? as<rt::MovieClip>() : nullptr;
+}
+rt::TextField* Obj::Child::textField() const {
+    return kind == Kind::TextField ? as<rt::TextField>() : nullptr;
+}
 rt::TLFTextField* Obj::Child::tlfTextField() const {
     return kind == Kind::TLFTextField ? as<rt::TLFTextField>() : nullptr;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <type_traits>
 #include <vector>
+
 #include "platform/display/MovieClip.h"
 #include "platform/events/MouseEvent.h"
 
@@ -96,9 +97,12 @@ private:
     static rt::DisplayObject* lookUp(const rt::String& name, rt::DisplayObjectContainer* on);
     template <class T>
     static rt::EventDispatcher* dispatcherOf(T* target) {
-        if constexpr (std::is_base_of_v<rt::EventDispatcher, T>) return target;
-        else if constexpr (std::is_polymorphic_v<T>) return dynamic_cast<rt::EventDispatcher*>(target);
-        else return nullptr;
+        if constexpr (std::is_base_of_v<rt::EventDispatcher, T>)
+            return target;
+        else if constexpr (std::is_polymorphic_v<T>)
+            return dynamic_cast<rt::EventDispatcher*>(target);
+        else
+            return nullptr;
     }
     static rt::EventDispatcher* prepareButton(rt::EventDispatcher* target);
     static void someThingAdded(rt::Event& e);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+
 #include "Obj.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Number.h"
@@ -54,9 +55,15 @@ ScrollerZQ::ScrollerZQ(double W, double H, double animF, double animMu) : rt::Mo
     setVisible(false);
 }
 
-rt::DisplayObject& ScrollerZQ::targetRef() const { return *rt::checked(target.get(), "target"); }
-rt::DisplayObjectContainer& ScrollerZQ::parentRef() const { return *rt::checked(parent(), "parent"); }
-rt::Stage& ScrollerZQ::stageRef() const { return *rt::checked(stage(), "stage"); }
+rt::DisplayObject& ScrollerZQ::targetRef() const {
+    return *rt::checked(target.get(), "target");
+}
+rt::DisplayObjectContainer& ScrollerZQ::parentRef() const {
+    return *rt::checked(parent(), "parent");
+}
+rt::Stage& ScrollerZQ::stageRef() const {
+    return *rt::checked(stage(), "stage");
+}
 
 void ScrollerZQ::setUp(rt::DisplayObject* targ, bool leftToRightFlag, rt::DisplayObject* nextBTN,
                        rt::DisplayObject* prevBTN, bool maskIt) {
@@ -114,7 +121,9 @@ void ScrollerZQ::lock() {
     isLocked = true;
 }
 
-void ScrollerZQ::unlock() { isLocked = false; }
+void ScrollerZQ::unlock() {
+    isLocked = false;
+}
 
 void ScrollerZQ::reset() {
     targetRef().setY(y());
@@ -262,16 +271,20 @@ void ScrollerZQ::up_fu(rt::MouseEvent&) {
 void ScrollerZQ::manageDirection(rt::MouseEvent& e) {
     rt::DisplayObject* r = root();
     if (hitTestPoint(r->mouseX(), r->mouseY(), false)) {
-        if (e.delta < 0) paiin();
-        else bala();
+        if (e.delta < 0)
+            paiin();
+        else
+            bala();
     }
 }
 
 void ScrollerZQ::clampStep() {
     double top = y();
     double tall = targetRef().height();
-    if (top < Yn) Yn = top;
-    else if (Yn < top - std::max(tall, height()) + height() / 2) Yn = top - tall + height() / 2;
+    if (top < Yn)
+        Yn = top;
+    else if (Yn < top - std::max(tall, height()) + height() / 2)
+        Yn = top - tall + height() / 2;
 }
 
 void ScrollerZQ::bala() {
@@ -281,7 +294,9 @@ void ScrollerZQ::bala() {
     clampStep();
 }
 
-void ScrollerZQ::bala(rt::Event&) { bala(); }
+void ScrollerZQ::bala(rt::Event&) {
+    bala();
+}
 
 void ScrollerZQ::paiin() {
     if (isLocked) return;
@@ -290,7 +305,9 @@ void ScrollerZQ::paiin() {
     clampStep();
 }
 
-void ScrollerZQ::paiin(rt::Event&) { paiin(); }
+void ScrollerZQ::paiin(rt::Event&) {
+    paiin();
+}
 
 void ScrollerZQ::pakkCh() {
     if (upBTN) {

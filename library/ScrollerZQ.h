@@ -1,6 +1,7 @@
 #pragma once
 #include <limits>
 #include <memory>
+
 #include "platform/display/MovieClip.h"
 #include "platform/events/MouseEvent.h"
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+
 #include "UnicodeStatic.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Runtime.h"
@@ -19,7 +20,9 @@ constexpr double kDefaultResolution = 2;
 }
 double TextPutter::defaultResolution = kDefaultResolution;
 
-void TextPutter::resetStatics() { defaultResolution = kDefaultResolution; }
+void TextPutter::resetStatics() {
+    defaultResolution = kDefaultResolution;
+}
 
 void TextPutter::prepare() {
     // Freed at the end, the memory stays in the heap, where the programs keep freed memory
@@ -57,8 +60,8 @@ void TextPutter::snapshot(rt::TextField& field, double r) {
     rt::DisplayObjectContainer* parent = rt::checked(field.parent(), "textField.parent");
     // The parent's own rectangle from its origin to the field's right and bottom edges, with
     // the field still visible in it.
-    auto data = std::make_shared<rt::BitmapData>((field.x() + field.width()) * r, (field.y() + field.height()) * r,
-                                                 true, 0u);
+    auto data =
+        std::make_shared<rt::BitmapData>((field.x() + field.width()) * r, (field.y() + field.height()) * r, true, 0u);
     const rt::Matrix matrix(r, 0, 0, r, 0, 0);
     data->draw(*parent, &matrix, true);
     auto bitmap = rt::make<rt::Bitmap>(data, u"auto", true);
@@ -106,8 +109,10 @@ void TextPutter::OnBigField(rt::TextField* textField, const rt::String& text, bo
     field.setWordWrap(true);
     field.setVisible(true);
     removeOldSnapshot(field);
-    if (arabic) UnicodeStatic::htmlText(&field, text, false, true, false);
-    else field.setText(text);
+    if (arabic)
+        UnicodeStatic::htmlText(&field, text, false, true, false);
+    else
+        field.setText(text);
     field.setHeight(field.textHeight() + 20);
     if (captureBitmap) snapshot(field, r);
 }
@@ -118,8 +123,10 @@ void TextPutter::onTextArea(rt::TextField* textField, const rt::String& text, bo
     rt::TextField& field = *rt::checked(textField, "textField");
     removeOldSnapshot(field);
     field.setVisible(true);
-    if (arabic) UnicodeStatic::htmlText(&field, text, useCash, true, true);
-    else field.setText(text);
+    if (arabic)
+        UnicodeStatic::htmlText(&field, text, useCash, true, true);
+    else
+        field.setText(text);
     field.setHeight(field.textHeight() + 20);
     if (replaceWithBitmap) snapshot(field, r);
 }

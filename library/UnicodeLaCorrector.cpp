@@ -18,19 +18,28 @@ constexpr char16_t kLamMedial = 0xFEE0;
 char16_t ligatureAfterSpaces(char16_t alef, char16_t lam) {
     if (lam == kLamMedial) {
         switch (alef) {
-            case kAlefHamzaAboveFinal: return 0xFEF8;
-            case kAlefHamzaBelowFinal: return 0xFEFA;
-            case kAlefMaddaFinal: return 0xFEF6;
-            case kAlefFinal: return 0xFEFC;
-            default: return 0;
+            case kAlefHamzaAboveFinal:
+                return 0xFEF8;
+            case kAlefHamzaBelowFinal:
+                return 0xFEFA;
+            case kAlefMaddaFinal:
+                return 0xFEF6;
+            case kAlefFinal:
+                return 0xFEFC;
+            default:
+                return 0;
         }
     }
     if (lam == kLamInitial) {
         switch (alef) {
-            case kAlefHamzaAboveFinal: return 0xFEF7;
-            case kAlefMaddaFinal: return 0xFEF5;
-            case kAlefHamzaBelowFinal: return 0xFEF9;
-            default: return 0;
+            case kAlefHamzaAboveFinal:
+                return 0xFEF7;
+            case kAlefMaddaFinal:
+                return 0xFEF5;
+            case kAlefHamzaBelowFinal:
+                return 0xFEF9;
+            default:
+                return 0;
         }
     }
     return 0;
@@ -46,7 +55,9 @@ char16_t ligatureAfterSpaces(char16_t alef, char16_t lam) {
 // scan does the first replacement on the original text and drops the spaces, and the
 // second does the other seven. Both only shorten the text, and each writes no further than
 // it has read, so they run in the text's own storage.
-rt::String UnicodeLaCorrector::laCorrection(const rt::String& str) { return laCorrection(rt::String(str)); }
+rt::String UnicodeLaCorrector::laCorrection(const rt::String& str) {
+    return laCorrection(rt::String(str));
+}
 
 rt::String UnicodeLaCorrector::laCorrection(rt::String&& str) {
     char16_t* const s = str.data();

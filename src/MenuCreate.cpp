@@ -1,6 +1,7 @@
 #include "MenuCreate.h"
 
 #include <cmath>
+
 #include "platform/core/Trace.h"
 #include "platform/display/Stage.h"
 
@@ -26,8 +27,8 @@ void MenuCreate::reset() {
     addEventListener(rt::MouseEvent::MOUSE_DOWN, this, &MenuCreate::startSelection);
     // Off the stage there is nothing to listen on: the list then taps even after a drag.
     try {
-        rt::checked(stage(), "stage")->addEventListener(rt::MouseEvent::MOUSE_MOVE, this,
-                                                        &MenuCreate::premevtSelectiom2);
+        rt::checked(stage(), "stage")
+            ->addEventListener(rt::MouseEvent::MOUSE_MOVE, this, &MenuCreate::premevtSelectiom2);
     } catch (const rt::Error&) {
     }
     removeEventListener(rt::Event::ENTER_FRAME, this, &MenuCreate::anim);
@@ -37,7 +38,8 @@ void MenuCreate::reset() {
 void MenuCreate::unLoad(rt::Event&) {
     removeEventListener(rt::MouseEvent::MOUSE_UP, this, &MenuCreate::buttonSelected);
     removeEventListener(rt::MouseEvent::MOUSE_DOWN, this, &MenuCreate::startSelection);
-    if (rt::Stage* s = stage()) s->removeEventListener(rt::MouseEvent::MOUSE_MOVE, this, &MenuCreate::premevtSelectiom2);
+    if (rt::Stage* s = stage())
+        s->removeEventListener(rt::MouseEvent::MOUSE_MOVE, this, &MenuCreate::premevtSelectiom2);
     removeEventListener(rt::Event::ENTER_FRAME, this, &MenuCreate::anim);
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <type_traits>
 #include <vector>
+
 #include "platform/core/Errors.h"
 #include "platform/display/MovieClip.h"
 #include "platform/events/MouseEvent.h"
@@ -46,10 +47,10 @@ public:
 
     // Builds one item per value of menuItems and starts easing them into place. Layout
     // parameters left at their defaults keep the values of the previous call.
-    void setUp(const Array& menuItems, Callback afterCalls, const ItemClass& itemsClass,
-               double firstPositionMulty = 1, double lastActiveMenu = kInfinity, double deltaX = kInfinity,
-               double deltaY = kInfinity, int32_t DirectionX = -10, int32_t DirectionY = -10,
-               double zeroPositionX = kInfinity, double zeroPositionY = kInfinity, double AnimSpeed = -1);
+    void setUp(const Array& menuItems, Callback afterCalls, const ItemClass& itemsClass, double firstPositionMulty = 1,
+               double lastActiveMenu = kInfinity, double deltaX = kInfinity, double deltaY = kInfinity,
+               int32_t DirectionX = -10, int32_t DirectionY = -10, double zeroPositionX = kInfinity,
+               double zeroPositionY = kInfinity, double AnimSpeed = -1);
 
     // Release on the list: completes an armed tap on the item under the pointer.
     void buttonSelected(rt::MouseEvent& e);
@@ -135,7 +136,7 @@ MenuCreate::ItemClass MenuCreate::itemsClass() {
     } else {
         c.setUp = [](rt::DisplayObject&, const Value&) { throw rt::TypeError("setUp is not a function of the item"); };
     }
-    if constexpr (requires(T& t) { t.selected(); }) {
+    if constexpr (requires(T & t) { t.selected(); }) {
         c.selected = [](rt::DisplayObject& o) { d::itemAs<T>(o).selected(); };
     } else {
         c.selected = [](rt::DisplayObject&) { throw rt::TypeError("selected is not a function of the item"); };

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+
 #include "platform/core/Trace.h"
 
 namespace rt {

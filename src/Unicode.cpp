@@ -1,6 +1,7 @@
 #include "Unicode.h"
 
 #include <algorithm>
+
 #include "UnicodeLaCorrector.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Trace.h"
@@ -70,12 +71,18 @@ constexpr char16_t kTatweel = 0x0640;
 constexpr char16_t kFirstMark = 0x064B;  // fathatan .. shadda
 constexpr char16_t kLastMark = 0x0651;
 
-bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool isHighSurrogate(char16_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool isLowSurrogate(char16_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
 
 // The value of `s` at `k` as the content's charAt sees it: out of range reads as the empty
 // text, which equals itself (-1 here) and no character.
-int charCodeOr(const rt::String& s, size_t k) { return k < s.size() ? static_cast<int>(s[k]) : -1; }
+int charCodeOr(const rt::String& s, size_t k) {
+    return k < s.size() ? static_cast<int>(s[k]) : -1;
+}
 
 // Form code -> position in a seven-character value; anything else -> -1.
 int formPosition(const rt::String& no) {
@@ -113,8 +120,9 @@ const rt::String* Unicode::LetterTable::find(char16_t key) const {
 Unicode::Unicode(bool numCorrection) {
     // The digit families, the replacement character and the Arabic percent sign always read
     // left to right; only membership matters.
-    adad = u"\u0660\u0661\u0662\u0663\u0664\u0665\u0666\u0667\u0668\u0669"
-           u"\u06F0\u06F1\u06F2\u06F3\u06F4\u06F5\u06F6\u06F7\u06F8\u06F9\uFFFD\u066A";
+    adad =
+        u"\u0660\u0661\u0662\u0663\u0664\u0665\u0666\u0667\u0668\u0669"
+        u"\u06F0\u06F1\u06F2\u06F3\u06F4\u06F5\u06F6\u06F7\u06F8\u06F9\uFFFD\u066A";
     // Below the left-to-right limit, yet part of the right-to-left flow.
     estesna = u"-[]\u00BB\u00AB)(\"/\\:";
     splitters = {u",", u".", u" ", u"-", u":"};
@@ -159,9 +167,9 @@ uint8_t Unicode::typeFromTable(const rt::String* founded) const {
     if (f.size() == 6 && charCodeOr(f, 2) == charCodeOr(f, 1)) return kJoinsFollowing | kJoinsPreceding;
     if (f.size() == 1) return 0;
     if (f.size() == 2) return kTransparent;
-    if (charCodeOr(f, 4) == charCodeOr(f, 2)) return kJoinsPreceding;     // medial = final: "01"
-    if (charCodeOr(f, 4) == charCodeOr(f, 6)) return kJoinsFollowing;     // medial = initial: "10"
-    if (charCodeOr(f, 0) == charCodeOr(f, 4)) return 0;                   // isolated = medial
+    if (charCodeOr(f, 4) == charCodeOr(f, 2)) return kJoinsPreceding;  // medial = final: "01"
+    if (charCodeOr(f, 4) == charCodeOr(f, 6)) return kJoinsFollowing;  // medial = initial: "10"
+    if (charCodeOr(f, 0) == charCodeOr(f, 4)) return 0;                // isolated = medial
     return kJoinsFollowing | kJoinsPreceding;
 }
 
@@ -188,15 +196,17 @@ rt::String Unicode::typeToString(uint8_t type) {
     return rt::String{(type & kJoinsFollowing) ? u'1' : u'0', (type & kJoinsPreceding) ? u'1' : u'0'};
 }
 
-rt::String Unicode::MESfindeType(const rt::String& ch) { return typeToString(typeOfText(ch)); }
+rt::String Unicode::MESfindeType(const rt::String& ch) {
+    return typeToString(typeOfText(ch));
+}
 
 bool Unicode::isEnglishUnit(char16_t c) {
     int8_t& cached = helperObject.at(c);
     if (cached == kUnknown) {
         ++tableReads_;
         const bool key = lookUp(rt::String(1, c)) != nullptr;
-        const bool english = (!key && c < 1417 && estesna.find(c) == rt::String::npos) ||
-                             adad.find(c) != rt::String::npos;
+        const bool english =
+            (!key && c < 1417 && estesna.find(c) == rt::String::npos) || adad.find(c) != rt::String::npos;
         cached = english ? 1 : 0;
     }
     return cached == 1;
@@ -209,9 +219,9 @@ bool Unicode::MESisEnglish(const rt::String& megh) {
     ++tableReads_;
     // The code of the first character of an empty text is not a number, so it never
     // passes the limit; the empty text occurs in every text, so it is in the digit set.
-    const bool english = (lookUp(megh) == nullptr && !megh.empty() && megh[0] < 1417 &&
-                          rt::indexOf(estesna, megh) < 0) ||
-                         rt::indexOf(adad, megh) >= 0;
+    const bool english =
+        (lookUp(megh) == nullptr && !megh.empty() && megh[0] < 1417 && rt::indexOf(estesna, megh) < 0) ||
+        rt::indexOf(adad, megh) >= 0;
     helperObjectTexts.emplace(megh, english);
     return english;
 }
@@ -442,8 +452,10 @@ rt::String Unicode::NumberChange(const rt::String& str, const rt::String& zero) 
 rt::String Unicode::numCorrection(const rt::String& str) const {
     rt::String out = str;
     for (char16_t& c : out) {
-        if (c >= 0x06F0 && c <= 0x06F9) c = static_cast<char16_t>(u'0' + (c - 0x06F0));
-        else if (c >= 0x0660 && c <= 0x0669) c = static_cast<char16_t>(u'0' + (c - 0x0660));
+        if (c >= 0x06F0 && c <= 0x06F9)
+            c = static_cast<char16_t>(u'0' + (c - 0x06F0));
+        else if (c >= 0x0660 && c <= 0x0669)
+            c = static_cast<char16_t>(u'0' + (c - 0x0660));
     }
     return out;
 }
@@ -481,8 +493,8 @@ size_t Unicode::firstSplitter(const rt::String& line) const {
     return cut == rt::String::npos ? 0 : cut;
 }
 
-std::optional<size_t> Unicode::probe(rt::TextField& field, const rt::String& text,
-                                     const std::vector<MeasuredRun>& runs, int lineCount) const {
+std::optional<size_t> Unicode::probe(rt::TextField& field, const rt::String& text, const std::vector<MeasuredRun>& runs,
+                                     int lineCount) const {
     // Hyphens in front of the text move its words only in a field that wraps them; in any
     // other field a paragraph with a hard break would never change its line count.
     if (!field.wordWrap()) return std::nullopt;
@@ -527,8 +539,10 @@ std::vector<Unicode::MeasuredRun> Unicode::measuredRuns(const rt::TextField& fie
     for (size_t i = 0; i < n; ++i) {
         const rt::TextFormat m = measure(field.getTextFormat(static_cast<int>(i), static_cast<int>(i + 1)));
         if (m == own) continue;
-        if (!runs.empty() && runs.back().end == i && runs.back().format == m) ++runs.back().end;
-        else runs.push_back({i, i + 1, m});
+        if (!runs.empty() && runs.back().end == i && runs.back().format == m)
+            ++runs.back().end;
+        else
+            runs.push_back({i, i + 1, m});
     }
     return runs;
 }
@@ -588,8 +602,7 @@ void Unicode::richParagraphLines(rt::TextField& field, const rt::String& shaped,
     }
 }
 
-void Unicode::richPieceLines(rt::TextField& field, rt::String paragraph, bool justify,
-                             std::vector<rt::String>& lines) {
+void Unicode::richPieceLines(rt::TextField& field, rt::String paragraph, bool justify, std::vector<rt::String>& lines) {
     if (field.numLines() == 1) {
         lines.push_back(paragraph);
         return;
@@ -626,7 +639,9 @@ void Unicode::richPieceLines(rt::TextField& field, rt::String paragraph, bool ju
     lines.push_back(paragraph);
 }
 
-size_t Unicode::randomBelow(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random_); }
+size_t Unicode::randomBelow(size_t n) {
+    return std::uniform_int_distribution<size_t>(0, n - 1)(random_);
+}
 
 rt::String Unicode::justifyRichLine(rt::TextField& field, const rt::String& line) {
     field.setText(rt::String());

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
 #include "platform/core/String.h"
 #include "platform/text/TextFormat.h"
 
@@ -133,9 +134,9 @@ private:
     // The letter table: every key is one UTF-16 code unit, so a dense index makes each
     // look-up two array reads. Keys of any other length are simply absent.
     struct LetterTable {
-        UnitTable<int16_t, -1> slot;        // code unit -> index into values, or -1
+        UnitTable<int16_t, -1> slot;  // code unit -> index into values, or -1
         std::vector<rt::String> values;
-        std::vector<char16_t> keys;         // in the order they were first written
+        std::vector<char16_t> keys;  // in the order they were first written
         void set(char16_t key, const rt::String& value);
         const rt::String* find(char16_t key) const;
         size_t size() const { return keys.size(); }

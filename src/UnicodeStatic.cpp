@@ -1,6 +1,7 @@
 #include "UnicodeStatic.h"
 
 #include <cmath>
+
 #include "platform/core/Errors.h"
 #include "platform/core/Number.h"
 #include "platform/display/Create.h"
@@ -99,8 +100,10 @@ void UnicodeStatic::fastUnicodeOnLines(rt::TextField* target, const rt::String& 
 rt::String UnicodeStatic::KaafYe(const rt::String& str) {
     rt::String out = str;
     for (char16_t& c : out) {
-        if (c == 0x06CC) c = 0x064A;
-        else if (c == 0x06A9) c = 0x0643;
+        if (c == 0x06CC)
+            c = 0x064A;
+        else if (c == 0x06A9)
+            c = 0x0643;
     }
     return out;
 }

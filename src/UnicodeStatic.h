@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+
 #include "Unicode.h"
 #include "platform/core/String.h"
 #include "platform/system/SharedObject.h"

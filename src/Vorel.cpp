@@ -1,8 +1,12 @@
 #include "Vorel.h"
 
 #include <limits>
+
+#include "AnimData.h"
+#include "DevicePrefrence.h"
 #include "Obj.h"
 #include "TextPutter.h"
+#include "UnicodeStatic.h"
 #include "app/MainAnim.h"
 #include "app/events/AppEvents.h"
 #include "app/events/PageEvent.h"
@@ -10,25 +14,22 @@
 #include "app/menu/IconClass.h"
 #include "app/menu/MainMenuForTablets.h"
 #include "back_button.h"
+#include "com/tesmarok/Syncer.h"
+#include "contents/Contents.h"
 #include "contents/displayElements/ExitButton.h"
 #include "contents/displayElements/NameDispatcher.h"
 #include "contents/displayElements/SoundButton.h"
 #include "home_button.h"
 #include "info_button.h"
 #include "mainMenu_button.h"
-#include "contents/Contents.h"
 #include "multiMediaManager/MultiMediaManager.h"
 #include "myAsCSS/MyAsCSS.h"
+#include "myMultiTouch/zoomer.h"
 #include "pageManager/PageAnim.h"
 #include "pageManager/PageManager.h"
 #include "pageManager/pageTypes/MenuElement.h"
 #include "pageManager/pageTypes/PageMenus.h"
 #include "pageManager/pageTypes/TextPage.h"
-#include "AnimData.h"
-#include "DevicePrefrence.h"
-#include "UnicodeStatic.h"
-#include "com/tesmarok/Syncer.h"
-#include "myMultiTouch/zoomer.h"
 #include "platform/core/Trace.h"
 #include "platform/display/ArtBuilder.h"
 #include "soundPlayer/SoundPlayer.h"
@@ -72,8 +73,10 @@ void Vorel::onDatasLoaded() {
 
 void Vorel::iconsLoaded() {
     auto* intro = rt::checked(introMC, "intro_mc");
-    if (NO_INTRO) intro->gotoAndStop(intro->totalFrames());
-    else intro->play();
+    if (NO_INTRO)
+        intro->gotoAndStop(intro->totalFrames());
+    else
+        intro->play();
 }
 
 void Vorel::appStarted() {

@@ -2,6 +2,7 @@
 // The document class: starts everything in order (layout, content, intro, music, background),
 // becomes ready at the background's first arrival, and routes every page request.
 #include <memory>
+
 #include "platform/display/MovieClip.h"
 #include "platform/display/Sprite.h"
 

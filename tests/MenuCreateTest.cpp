@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+
 #include <cmath>
 #include <memory>
 #include <vector>
+
 #include "MenuCreate.h"
 #include "platform/core/Trace.h"
 #include "platform/display/Sprite.h"
@@ -76,8 +78,9 @@ protected:
     // x 300..500 and y 100 + 60 i .. 150 + 60 i.
     void column(int rows, double lastActive = MenuCreate::kInfinity) {
         std::vector<Size> v(static_cast<size_t>(rows), Size{200, 50});
-        list->setUp(sizes(v), [this](int32_t i) { taps.push_back(i); }, MenuCreate::itemsClass<SizedItem>(), 1,
-                    lastActive, 0, 10, 0, 1, 0, 0, 1);
+        list->setUp(
+            sizes(v), [this](int32_t i) { taps.push_back(i); }, MenuCreate::itemsClass<SizedItem>(), 1, lastActive, 0,
+            10, 0, 1, 0, 0, 1);
     }
     static double rowY(int i) { return 125 + 60 * i; }
     rt::DisplayObject* item(int index) const {
@@ -92,7 +95,8 @@ protected:
 };
 
 TEST_F(MenuCreateTest, EmptyListKeepsOnlyItsInvisibleDiscAndTapsDoNothing) {
-    list->setUp({}, [this](int32_t i) { taps.push_back(i); }, MenuCreate::itemsClass<SizedItem>());
+    list->setUp(
+        {}, [this](int32_t i) { taps.push_back(i); }, MenuCreate::itemsClass<SizedItem>());
     EXPECT_EQ(list->numChildren(), 0);
     EXPECT_DOUBLE_EQ(list->width(), 20);
     EXPECT_DOUBLE_EQ(list->height(), 20);
@@ -170,14 +174,14 @@ TEST_F(MenuCreateTest, FirstPositionFactorSetsWhereItemsStart) {
 }
 
 TEST_F(MenuCreateTest, AnimSpeedOneArrivesInOneFrameAndNonPositiveKeepsThePrevious) {
-    list->setUp(sizes({{10, 50}, {10, 50}}), nullptr, MenuCreate::itemsClass<SizedItem>(), 0,
-                MenuCreate::kInfinity, 0, 10, 0, 1, 0, 0, 0);
+    list->setUp(sizes({{10, 50}, {10, 50}}), nullptr, MenuCreate::itemsClass<SizedItem>(), 0, MenuCreate::kInfinity, 0,
+                10, 0, 1, 0, 0, 0);
     EXPECT_EQ(list->animSpeed, 10);
     player.tick();
     EXPECT_DOUBLE_EQ(item(1)->y(), 6);
 
-    list->setUp(sizes({{10, 50}, {10, 50}}), nullptr, MenuCreate::itemsClass<SizedItem>(), 0,
-                MenuCreate::kInfinity, 0, 10, 0, 1, 0, 0, 1);
+    list->setUp(sizes({{10, 50}, {10, 50}}), nullptr, MenuCreate::itemsClass<SizedItem>(), 0, MenuCreate::kInfinity, 0,
+                10, 0, 1, 0, 0, 1);
     player.tick();
     EXPECT_DOUBLE_EQ(item(1)->y(), 60);
 
@@ -211,8 +215,8 @@ TEST_F(MenuCreateTest, LastActiveMenuDimsAndDisablesTheItemsFromThatIndexOn) {
 }
 
 TEST_F(MenuCreateTest, SecondSetUpReusesLayoutValuesAndDropsOldItems) {
-    list->setUp(sizes({{10, 10}, {10, 10}}), nullptr, MenuCreate::itemsClass<SizedItem>(), 1, MenuCreate::kInfinity,
-                5, 6, 1, -1, 11, 12, 3);
+    list->setUp(sizes({{10, 10}, {10, 10}}), nullptr, MenuCreate::itemsClass<SizedItem>(), 1, MenuCreate::kInfinity, 5,
+                6, 1, -1, 11, 12, 3);
     std::weak_ptr<rt::DisplayObject> old = item(0)->sharedFromThis();
     list->setUp(sizes({{20, 20}, {20, 20}, {20, 20}}), nullptr, MenuCreate::itemsClass<SizedItem>());
     EXPECT_EQ(list->dx, 5);
@@ -271,8 +275,9 @@ TEST_F(MenuCreateTest, ReleaseOffTheListKeepsTheTapArmedAndReleaseOnTheDiscDisar
     EXPECT_EQ(taps, (std::vector<int32_t>{1}));
 
     // The rows sit below the disc here: a release on the disc itself reaches the list, not an item.
-    list->setUp(sizes({{200, 50}}), [this](int32_t i) { taps.push_back(i); }, MenuCreate::itemsClass<SizedItem>(), 1,
-                MenuCreate::kInfinity, 0, 10, 0, 1, 0, 20, 1);
+    list->setUp(
+        sizes({{200, 50}}), [this](int32_t i) { taps.push_back(i); }, MenuCreate::itemsClass<SizedItem>(), 1,
+        MenuCreate::kInfinity, 0, 10, 0, 1, 0, 20, 1);
     taps.clear();
     player.mouseDown(400, 140);
     EXPECT_EQ(player.hitTarget(400, 95), list.get());
@@ -303,8 +308,9 @@ TEST_F(MenuCreateTest, ListSetUpOffTheStageTapsEvenAfterADrag) {
 }
 
 TEST_F(MenuCreateTest, LeavingTheStageStopsEasingAndTapsUntilTheNextSetUp) {
-    list->setUp(sizes({{200, 50}, {200, 50}}), [this](int32_t i) { taps.push_back(i); },
-                MenuCreate::itemsClass<SizedItem>(), 0, MenuCreate::kInfinity, 0, 10, 0, 1, 0, 0, 2);
+    list->setUp(
+        sizes({{200, 50}, {200, 50}}), [this](int32_t i) { taps.push_back(i); }, MenuCreate::itemsClass<SizedItem>(), 0,
+        MenuCreate::kInfinity, 0, 10, 0, 1, 0, 0, 2);
     EXPECT_TRUE(player.stage().hasEventListener(rt::MouseEvent::MOUSE_MOVE));
     player.tick();
     EXPECT_DOUBLE_EQ(item(1)->y(), 30);
@@ -331,8 +337,8 @@ TEST_F(MenuCreateTest, LeavingTheStageStopsEasingAndTapsUntilTheNextSetUp) {
 
 TEST_F(MenuCreateTest, AnOffStageListAlreadyEases) {
     auto loose = rt::make<MenuCreate>();
-    loose->setUp(sizes({{10, 10}, {10, 10}}), nullptr, MenuCreate::itemsClass<SizedItem>(), 0, MenuCreate::kInfinity,
-                 0, 10, 0, 1, 0, 0, 4);
+    loose->setUp(sizes({{10, 10}, {10, 10}}), nullptr, MenuCreate::itemsClass<SizedItem>(), 0, MenuCreate::kInfinity, 0,
+                 10, 0, 1, 0, 0, 4);
     player.tick();
     EXPECT_DOUBLE_EQ(loose->getChildAt(0)->y(), 5);
 }
@@ -366,8 +372,8 @@ TEST_F(MenuCreateTest, SelectedAndParamReachTheItemOrLogWhyNot) {
         MenuCreate::ItemClass cls;
         const char* name;
     };
-    for (const Case& c : {Case{MenuCreate::itemsClass<PlainItem>(), "plain"},
-                          Case{MenuCreate::itemsClass<FailingItem>(), "failing"}}) {
+    for (const Case& c :
+         {Case{MenuCreate::itemsClass<PlainItem>(), "plain"}, Case{MenuCreate::itemsClass<FailingItem>(), "failing"}}) {
         list->setUp(sizes({{10, 10}}), nullptr, c.cls);
         rt::TraceCapture cap;
         list->selected(0);

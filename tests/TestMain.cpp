@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+
 #include "Vorel.h"
 #include "platform/core/Runtime.h"
 #include "platform/display/BitmapData.h"
@@ -34,8 +35,8 @@ public:
         const size_t objects = rt::DisplayObject::liveCount();
         const size_t bitmaps = rt::BitmapData::liveCount();
         if (objects > objects_ || bitmaps > bitmaps_)
-            ADD_FAILURE() << "display objects and bitmaps' pixels outlive the test (" << objects << " and "
-                          << bitmaps << ", before it " << objects_ << " and " << bitmaps_
+            ADD_FAILURE() << "display objects and bitmaps' pixels outlive the test (" << objects << " and " << bitmaps
+                          << ", before it " << objects_ << " and " << bitmaps_
                           << "): a static holds them and is not reset (see tests/README.md)";
         objects_ = objects;
         bitmaps_ = bitmaps;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+
 #include "UnicodeStatic.h"
 #include "platform/core/String.h"
 

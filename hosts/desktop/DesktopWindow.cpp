@@ -1,13 +1,14 @@
 #include "hosts/desktop/DesktopWindow.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <gdk/gdkx.h>
 #include <glib-unix.h>
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
 #include "hosts/StateWatch.h"
 #include "hosts/desktop/WebKitViewBackend.h"
 #include "platform/display/Stage.h"
@@ -20,7 +21,9 @@
 namespace desktop {
 
 namespace {
-double nowMs() { return static_cast<double>(g_get_monotonic_time()) / 1000.0; }
+double nowMs() {
+    return static_cast<double>(g_get_monotonic_time()) / 1000.0;
+}
 
 // The key codes the content may compare with (the desktop runtime's numbering).
 uint32_t keyCodeOf(guint keyval) {
@@ -29,27 +32,40 @@ uint32_t keyCodeOf(guint keyval) {
     if (keyval >= GDK_KEY_0 && keyval <= GDK_KEY_9) return static_cast<uint32_t>('0' + (keyval - GDK_KEY_0));
     if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F12) return 112 + (keyval - GDK_KEY_F1);
     switch (keyval) {
-        case GDK_KEY_Escape: return rt::Keyboard::ESCAPE;
+        case GDK_KEY_Escape:
+            return rt::Keyboard::ESCAPE;
         case GDK_KEY_Return:
-        case GDK_KEY_KP_Enter: return rt::Keyboard::ENTER;
-        case GDK_KEY_Tab: return 9;
-        case GDK_KEY_space: return 32;
-        case GDK_KEY_Page_Up: return 33;
-        case GDK_KEY_Page_Down: return 34;
-        case GDK_KEY_End: return 35;
-        case GDK_KEY_Home: return 36;
-        case GDK_KEY_Left: return 37;
-        case GDK_KEY_Up: return 38;
-        case GDK_KEY_Right: return 39;
-        case GDK_KEY_Down: return 40;
-        case GDK_KEY_Delete: return 46;
-        default: return 0;
+        case GDK_KEY_KP_Enter:
+            return rt::Keyboard::ENTER;
+        case GDK_KEY_Tab:
+            return 9;
+        case GDK_KEY_space:
+            return 32;
+        case GDK_KEY_Page_Up:
+            return 33;
+        case GDK_KEY_Page_Down:
+            return 34;
+        case GDK_KEY_End:
+            return 35;
+        case GDK_KEY_Home:
+            return 36;
+        case GDK_KEY_Left:
+            return 37;
+        case GDK_KEY_Up:
+            return 38;
+        case GDK_KEY_Right:
+            return 39;
+        case GDK_KEY_Down:
+            return 40;
+        case GDK_KEY_Delete:
+            return 46;
+        default:
+            return 0;
     }
 }
 
 bool isBackKey(guint keyval, guint state) {
-    return keyval == GDK_KEY_BackSpace || keyval == GDK_KEY_Back ||
-           (keyval == GDK_KEY_Left && (state & GDK_MOD1_MASK));
+    return keyval == GDK_KEY_BackSpace || keyval == GDK_KEY_Back || (keyval == GDK_KEY_Left && (state & GDK_MOD1_MASK));
 }
 
 bool frameLogRequested() {
@@ -77,8 +93,8 @@ DesktopWindow::DesktopWindow(rt::Player& player, StateWatch& watch, const std::f
     gtk_container_add(GTK_CONTAINER(window_), overlay_);
     gtk_widget_add_events(area_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
                                      GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_TOUCH_MASK);
-    gtk_widget_add_events(window_, GDK_FOCUS_CHANGE_MASK | GDK_STRUCTURE_MASK | GDK_KEY_PRESS_MASK |
-                                       GDK_KEY_RELEASE_MASK);
+    gtk_widget_add_events(window_,
+                          GDK_FOCUS_CHANGE_MASK | GDK_STRUCTURE_MASK | GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK);
 
     g_signal_connect(area_, "draw", G_CALLBACK(onDraw), this);
     g_signal_connect(area_, "size-allocate", G_CALLBACK(onSizeAllocate), this);
@@ -308,7 +324,9 @@ rt::Point DesktopWindow::stageToWindow(const rt::Point& stagePoint) const {
     return areaToWindow(mapping().toArea(stagePoint));
 }
 
-int DesktopWindow::pixelRatio() const { return window_ ? std::max(1, gtk_widget_get_scale_factor(window_)) : 1; }
+int DesktopWindow::pixelRatio() const {
+    return window_ ? std::max(1, gtk_widget_get_scale_factor(window_)) : 1;
+}
 
 rt::Point DesktopWindow::areaToWindow(const rt::Point& a) const {
     int dx = 0, dy = 0;
@@ -397,7 +415,9 @@ void DesktopWindow::layoutChanged() {
     for (WebKitViewBackend* v : webViews_) v->relayout();
 }
 
-void DesktopWindow::addWebView(WebKitViewBackend* view) { webViews_.push_back(view); }
+void DesktopWindow::addWebView(WebKitViewBackend* view) {
+    webViews_.push_back(view);
+}
 
 void DesktopWindow::removeWebView(WebKitViewBackend* view) {
     webViews_.erase(std::remove(webViews_.begin(), webViews_.end(), view), webViews_.end());
@@ -460,15 +480,20 @@ gboolean DesktopWindow::onScroll(GtkWidget*, GdkEventScroll* e, gpointer self) {
     // One notch is three lines, negative toward the end of a list, as desktop wheels report.
     int notches = 0;
     switch (e->direction) {
-        case GDK_SCROLL_UP: notches = 1; break;
-        case GDK_SCROLL_DOWN: notches = -1; break;
+        case GDK_SCROLL_UP:
+            notches = 1;
+            break;
+        case GDK_SCROLL_DOWN:
+            notches = -1;
+            break;
         case GDK_SCROLL_SMOOTH: {
             w->scrollAccum_ -= e->delta_y;
             notches = static_cast<int>(w->scrollAccum_);
             w->scrollAccum_ -= notches;
             break;
         }
-        default: return FALSE;
+        default:
+            return FALSE;
     }
     if (notches == 0) return TRUE;
     rt::Point s = w->mapping().toStage(rt::Point(e->x, e->y));
@@ -504,7 +529,8 @@ gboolean DesktopWindow::onTouch(GtkWidget*, GdkEventTouch* e, gpointer self) {
             w->player_.touchEnd(id, s.x, s.y);
             break;
         }
-        default: return FALSE;
+        default:
+            return FALSE;
     }
     return TRUE;
 }

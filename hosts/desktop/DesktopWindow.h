@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+
 #include "hosts/ViewMapping.h"
 #include "hosts/desktop/WindowPicture.h"
 #include "platform/core/Trackable.h"

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+
 #include "hosts/StateWatch.h"
 #include "hosts/desktop/DesktopWindow.h"
 #include "platform/core/Runtime.h"
@@ -136,9 +137,13 @@ gboolean noContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitT
 }
 }  // namespace
 
-WebKitViewBackend::WebKitViewBackend(DesktopWindow& window) : window_(&window) { window.addWebView(this); }
+WebKitViewBackend::WebKitViewBackend(DesktopWindow& window) : window_(&window) {
+    window.addWebView(this);
+}
 
-WebKitViewBackend::~WebKitViewBackend() { detach(); }
+WebKitViewBackend::~WebKitViewBackend() {
+    detach();
+}
 
 void WebKitViewBackend::detach() {
     if (!window_) return;
@@ -198,7 +203,9 @@ void WebKitViewBackend::loadString(const rt::String& text, const rt::String& mim
     relayout();
 }
 
-void WebKitViewBackend::prepare() { loadString(rt::String(), u"text/html"); }
+void WebKitViewBackend::prepare() {
+    loadString(rt::String(), u"text/html");
+}
 
 void WebKitViewBackend::onLoadChanged(void*, int event, void* self) {
     auto* b = static_cast<WebKitViewBackend*>(self);
@@ -216,8 +223,7 @@ void WebKitViewBackend::onLoadChanged(void*, int event, void* self) {
 
 void WebKitViewBackend::onPainted(GObject* view, GAsyncResult* result, gpointer) {
     GError* error = nullptr;
-    JSCValue* value =
-        webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
     if (value) g_object_unref(value);
     bool ok = !error;
     if (error) g_error_free(error);
@@ -275,8 +281,8 @@ void WebKitViewBackend::relayout() {
         int k = window_->pixelRatio();
         char line[200];
         std::snprintf(line, sizeof line, "webview shown %ld %ld %d %d stage %g %g %g %g", std::lround(at.x * k),
-                      std::lround(at.y * k), r.width * k, r.height * k, viewPort_->x, viewPort_->y,
-                      viewPort_->width, viewPort_->height);
+                      std::lround(at.y * k), r.width * k, r.height * k, viewPort_->x, viewPort_->y, viewPort_->width,
+                      viewPort_->height);
         window_->watch().note(line);
     }
 }

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+
 #include "platform/geom/Geom.h"
 #include "platform/system/WebViewBackend.h"
 

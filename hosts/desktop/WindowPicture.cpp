@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+
 #include "platform/display/Stage.h"
 #include "platform/render/Renderer.h"
 
@@ -110,8 +111,8 @@ WindowPicture::Drawn WindowPicture::update(rt::Stage& stage, const ViewMapping& 
     // Each rectangle on its own, so that the renderer passes over what lies outside it; many
     // scattered ones at once.
     for (const rt::Rectangle& r : rects)
-        drawn.areas.push_back({static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.width),
-                               static_cast<int>(r.height)});
+        drawn.areas.push_back(
+            {static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.width), static_cast<int>(r.height)});
     if (drawn.areas.size() <= kMaxSeparateAreas) {
         for (const cairo_rectangle_int_t& ri : drawn.areas) {
             cairo_region_t* one = cairo_region_create_rectangle(&ri);

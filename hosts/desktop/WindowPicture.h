@@ -6,6 +6,7 @@
 #include <cairo.h>
 
 #include <vector>
+
 #include "hosts/ViewMapping.h"
 #include "platform/geom/Geom.h"
 

@@ -2,6 +2,7 @@
 // With --snapshots it walks through the book and leaves a picture of each kind of screen;
 // otherwise it runs a number of frames and can leave a picture of the end.
 #include <cstdio>
+
 #include "OpenBook.h"
 #include "hosts/Hosts.h"
 #include "hosts/StateWatch.h"

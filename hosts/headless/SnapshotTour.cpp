@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+
 #include "contents/Contents.h"
 #include "hosts/ViewMapping.h"
 #include "platform/display/Stage.h"
@@ -53,7 +54,9 @@ SnapshotTour::SnapshotTour(rt::Player& player, StateWatch& watch, std::filesyste
     });
 }
 
-SnapshotTour::~SnapshotTour() { rt::StageWebView::setBackendFactory(nullptr); }
+SnapshotTour::~SnapshotTour() {
+    rt::StageWebView::setBackendFactory(nullptr);
+}
 
 bool SnapshotTour::waitFor(const std::function<bool()>& done, double maxMs) {
     double end = player_.now() + maxMs;
@@ -168,9 +171,9 @@ bool SnapshotTour::writePicture(rt::Player& player, const std::filesystem::path&
                                                      static_cast<int>(m.areaHeight), m.matrix(), 0xFFFFFFFF);
     if (webView && webView->viewPort()) {
         rt::Rectangle r = m.toArea(*webView->viewPort());
-        cairo_surface_t* s = cairo_image_surface_create_for_data(
-            reinterpret_cast<unsigned char*>(img.pixels.data()), CAIRO_FORMAT_ARGB32, img.width, img.height,
-            img.stride());
+        cairo_surface_t* s =
+            cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(img.pixels.data()),
+                                                CAIRO_FORMAT_ARGB32, img.width, img.height, img.stride());
         cairo_t* cr = cairo_create(s);
         cairo_rectangle(cr, r.x + 1, r.y + 1, std::max(0.0, r.width - 2), std::max(0.0, r.height - 2));
         cairo_set_source_rgba(cr, 1, 1, 1, 0.85);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+
 #include "hosts/StateWatch.h"
 
 namespace rt {

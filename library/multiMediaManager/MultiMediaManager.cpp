@@ -36,11 +36,17 @@ void MultiMediaManager::maxit() {
     }
 }
 
-void MultiMediaManager::maxit(rt::Event&) { maxit(); }
+void MultiMediaManager::maxit(rt::Event&) {
+    maxit();
+}
 
-void MultiMediaManager::closeApp() { rt::NativeApplication::nativeApplication().exit(0); }
+void MultiMediaManager::closeApp() {
+    rt::NativeApplication::nativeApplication().exit(0);
+}
 
-void MultiMediaManager::closeApp(rt::Event&) { closeApp(); }
+void MultiMediaManager::closeApp(rt::Event&) {
+    closeApp();
+}
 
 void MultiMediaManager::minimizeApp() {
     // A stage without a desktop window (a phone) has nothing to minimize.
@@ -48,8 +54,12 @@ void MultiMediaManager::minimizeApp() {
     if (kept && kept->nativeWindow()) kept->nativeWindow()->minimize();
 }
 
-void MultiMediaManager::minimizeApp(rt::Event&) { minimizeApp(); }
+void MultiMediaManager::minimizeApp(rt::Event&) {
+    minimizeApp();
+}
 
-void MultiMediaManager::resetStatics() { myStage.reset(); }
+void MultiMediaManager::resetStatics() {
+    myStage.reset();
+}
 
 }  // namespace multiMediaManager

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+
 #include "platform/display/Stage.h"
 #include "platform/events/KeyboardEvent.h"
 

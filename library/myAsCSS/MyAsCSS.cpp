@@ -1,6 +1,7 @@
 #include "myAsCSS/MyAsCSS.h"
 
 #include <algorithm>
+
 #include "platform/core/Errors.h"
 #include "platform/core/Number.h"
 #include "platform/core/Trace.h"
@@ -62,7 +63,9 @@ void MyAsCSS::detectSizes(double debugWidth, double debugHeight) {
     sYm = (SH - FH) / 2;
 }
 
-void MyAsCSS::someThingRemoved(rt::Event& e) { someThingRemoved(dynamic_cast<rt::DisplayObject*>(e.target())); }
+void MyAsCSS::someThingRemoved(rt::Event& e) {
+    someThingRemoved(dynamic_cast<rt::DisplayObject*>(e.target()));
+}
 
 void MyAsCSS::someThingRemoved(rt::DisplayObject* targ) {
     auto* sprite = dynamic_cast<rt::Sprite*>(targ);

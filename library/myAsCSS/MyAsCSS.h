@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
 #include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+
 #include "platform/display/MovieClip.h"
 
 namespace myMultiTouch {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+
 #include "platform/core/Errors.h"
 #include "platform/core/Number.h"
 #include "platform/core/Trace.h"
@@ -24,9 +25,13 @@ void zoomer::resetZoom(rt::MovieClip* target) {
     currentScale[i] = 1;
 }
 
-bool zoomer::isSupport() { return rt::Multitouch::supportsTouchEvents(); }
+bool zoomer::isSupport() {
+    return rt::Multitouch::supportsTouchEvents();
+}
 
-void zoomer::removeAllTouches(rt::Event&) { touchPoints.clear(); }
+void zoomer::removeAllTouches(rt::Event&) {
+    touchPoints.clear();
+}
 
 void zoomer::zoomAct(rt::MovieClip* target, const rt::Rectangle& monitorRectangle) {
     zoomAct(target, std::make_shared<rt::Rectangle>(monitorRectangle));
@@ -143,7 +148,8 @@ void zoomer::anim(rt::Event&) {
         targetY[i] = manageDimentionsY(targetY[i], rect, targetedScale[i]);
         currentX[i] += (targetX[i] - currentX[i]) / animV;
         currentY[i] += (targetY[i] - currentY[i]) / animV;
-        if (std::abs(rt::mathRound(currentX[i]) - clip->x()) > 1 || std::abs(rt::mathRound(currentY[i]) - clip->y()) > 1) {
+        if (std::abs(rt::mathRound(currentX[i]) - clip->x()) > 1 ||
+            std::abs(rt::mathRound(currentY[i]) - clip->y()) > 1) {
             zoomEvent(keptStage());
             // A listener may have unregistered clips: the lists then no longer line up.
             if (i >= zoomAbles.size() || zoomAbles[i] != clip) break;
@@ -200,7 +206,9 @@ void zoomer::moved(rt::TouchEvent& e) {
     t.updatePermition = false;
 }
 
-void zoomer::unLoaded(rt::Event& e) { unLoaded(dynamic_cast<rt::MovieClip*>(e.currentTarget())); }
+void zoomer::unLoaded(rt::Event& e) {
+    unLoaded(dynamic_cast<rt::MovieClip*>(e.currentTarget()));
+}
 
 void zoomer::unLoaded(rt::MovieClip* e) {
     int index = finedIndex(e);
@@ -235,9 +243,13 @@ void zoomer::lockTargetChange(rt::MovieClip* target, bool isLock) {
     if (ind != -1) lock[static_cast<size_t>(ind)] = isLock;
 }
 
-void zoomer::LockTarget(rt::MovieClip* target) { lockTargetChange(target, true); }
+void zoomer::LockTarget(rt::MovieClip* target) {
+    lockTargetChange(target, true);
+}
 
-void zoomer::unLockTarget(rt::MovieClip* target) { lockTargetChange(target, false); }
+void zoomer::unLockTarget(rt::MovieClip* target) {
+    lockTargetChange(target, false);
+}
 
 int zoomer::findeTouch(int32_t touchID) {
     for (size_t i = 0; i < touchPoints.size(); ++i)

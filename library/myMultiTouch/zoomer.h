@@ -2,6 +2,7 @@
 #include <limits>
 #include <memory>
 #include <vector>
+
 #include "myMultiTouch/TouchData.h"
 #include "platform/display/MovieClip.h"
 #include "platform/display/Stage.h"

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+
 #include "URLCorrector.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Trace.h"
@@ -21,7 +22,8 @@ namespace {
 template <class V>
 auto at(V& list, long long i) -> decltype(list[0]) {
     if (i < 0 || size_t(i) >= list.size())
-        throw rt::RangeError("index " + std::to_string(i) + " is out of range (" + std::to_string(list.size()) + " entries)");
+        throw rt::RangeError("index " + std::to_string(i) + " is out of range (" + std::to_string(list.size()) +
+                             " entries)");
     return list[size_t(i)];
 }
 
@@ -32,8 +34,12 @@ void eraseAt(V& list, long long i) {
 }
 
 // Math.min / Math.max: NaN in, NaN out.
-double numMin(double a, double b) { return std::isnan(a) || std::isnan(b) ? NAN : (a < b ? a : b); }
-double numMax(double a, double b) { return std::isnan(a) || std::isnan(b) ? NAN : (a > b ? a : b); }
+double numMin(double a, double b) {
+    return std::isnan(a) || std::isnan(b) ? NAN : (a < b ? a : b);
+}
+double numMax(double a, double b) {
+    return std::isnan(a) || std::isnan(b) ? NAN : (a > b ? a : b);
+}
 
 // The calls the player makes on the platform's channels drop their errors and go on.
 template <class F>
@@ -240,7 +246,9 @@ void SoundPlayer::checkExit(rt::Event& e) {
     if (key && key->keyCode == rt::Keyboard::BACK) rt::NativeApplication::nativeApplication().exit(0);
 }
 
-void SoundPlayer::soundNOtFounded(rt::Event& e) { rt::trace(e.toString()); }
+void SoundPlayer::soundNOtFounded(rt::Event& e) {
+    rt::trace(e.toString());
+}
 
 void SoundPlayer::SoundLoadCompleted(rt::Event& e) {
     int I = gI(e.currentTarget());
@@ -323,7 +331,8 @@ void SoundPlayer::dispathcEvent(const rt::String& soundEvent, uint32_t ID) {
 
 void SoundPlayer::deletThisSound(int I) {
     guarded([&] { rt::checked(at(myChan, I), "sound channel")->stop(); });
-    if (auto& channel = at(myChan, I)) channel->removeEventListener(rt::Event::SOUND_COMPLETE, &SoundPlayer::mySoundIsCompleted);
+    if (auto& channel = at(myChan, I))
+        channel->removeEventListener(rt::Event::SOUND_COMPLETE, &SoundPlayer::mySoundIsCompleted);
     at(mySound, I)->removeEventListener(rt::Event::COMPLETE, &SoundPlayer::SoundLoadCompleted);
     // The lists in their fixed order: sound, transform, channel, ID, target volume, loop,
     // hold, background silence, stop, position, caller ID, length.

@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <vector>
+
 #include "platform/display/Stage.h"
 #include "platform/events/Event.h"
 #include "platform/media/Sound.h"

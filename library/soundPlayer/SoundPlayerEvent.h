@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <limits>
+
 #include "platform/events/Event.h"
 
 namespace soundPlayer {

@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <vector>
+
 #include "platform/core/Number.h"
 
 namespace rt {
@@ -19,13 +20,15 @@ namespace {
 // Bounds far above anything a real book needs (the bundled one nests 5 deep, builds 71 objects
 // and stretches a strip 456 times). They keep a faulty or hostile file from exhausting the
 // stack, the memory or the drawing; docs/art-format.md states them.
-constexpr int kMaxDepth = 100;             // symbols inside symbols, the outermost counting 1
-constexpr double kMaxObjects = 100000;     // what one symbol builds: itself and all inside it
-constexpr double kMaxLength = 100000;      // places and sizes, in stage units
-constexpr double kMaxScale = 10000;        // each scale, either way
-constexpr double kMaxTextSize = 1000;      // a text's size
+constexpr int kMaxDepth = 100;          // symbols inside symbols, the outermost counting 1
+constexpr double kMaxObjects = 100000;  // what one symbol builds: itself and all inside it
+constexpr double kMaxLength = 100000;   // places and sizes, in stage units
+constexpr double kMaxScale = 10000;     // each scale, either way
+constexpr double kMaxTextSize = 1000;   // a text's size
 
-bool within(double v, double limit) { return std::fabs(v) <= limit; }
+bool within(double v, double limit) {
+    return std::fabs(v) <= limit;
+}
 
 std::string limitText(double limit) {
     std::ostringstream s;
@@ -64,14 +67,20 @@ bool flag(const pugi::xml_node& n, const char* attr, bool def) {
     return s == "true" || s == "1" || s == "yes";
 }
 
-String str(const pugi::xml_node& n, const char* attr) { return fromUtf8(n.attribute(attr).value()); }
+String str(const pugi::xml_node& n, const char* attr) {
+    return fromUtf8(n.attribute(attr).value());
+}
 
 bool readShape(const pugi::xml_node& n, ShapeDef& s, std::string* error) {
     std::string kind = n.name();
-    if (kind == "rect") s.kind = ShapeDef::Rect;
-    else if (kind == "roundrect") s.kind = ShapeDef::RoundRect;
-    else if (kind == "ellipse" || kind == "circle") s.kind = ShapeDef::Ellipse;
-    else if (kind == "polygon") s.kind = ShapeDef::Polygon;
+    if (kind == "rect")
+        s.kind = ShapeDef::Rect;
+    else if (kind == "roundrect")
+        s.kind = ShapeDef::RoundRect;
+    else if (kind == "ellipse" || kind == "circle")
+        s.kind = ShapeDef::Ellipse;
+    else if (kind == "polygon")
+        s.kind = ShapeDef::Polygon;
     else {
         *error = "unknown shape <" + kind + ">";
         return false;
@@ -137,8 +146,8 @@ bool keyInRange(const Keyframe& k, const ChildDef& c, std::string* error) {
     if (within(k.x, kMaxLength) && within(k.y, kMaxLength) && within(k.scaleX, kMaxScale) &&
         within(k.scaleY, kMaxScale))
         return true;
-    *error = "\"" + toUtf8(c.name) + "\" is placed or scaled out of range (places at most " +
-             limitText(kMaxLength) + ", scales at most " + limitText(kMaxScale) + ")";
+    *error = "\"" + toUtf8(c.name) + "\" is placed or scaled out of range (places at most " + limitText(kMaxLength) +
+             ", scales at most " + limitText(kMaxScale) + ")";
     return false;
 }
 
@@ -148,8 +157,8 @@ bool readChild(const pugi::xml_node& n, int frames, ChildDef& c, std::string* er
     c.from = frameNumber(n, "from", 1);
     c.to = frameNumber(n, "to", frames);
     if (c.from < 1 || c.to < c.from) {
-        *error = "bad frame span " + std::to_string(c.from) + "-" + std::to_string(c.to) + " for \"" +
-                 toUtf8(c.name) + "\"";
+        *error =
+            "bad frame span " + std::to_string(c.from) + "-" + std::to_string(c.to) + " for \"" + toUtf8(c.name) + "\"";
         return false;
     }
     c.isMask = flag(n, "mask", false);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+
 #include "platform/display/Symbol.h"
 
 namespace rt {

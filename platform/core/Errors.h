@@ -3,6 +3,7 @@
 // content expects; code reaches nullable pointers only through checked().
 #include <stdexcept>
 #include <string>
+
 #include "platform/core/String.h"
 
 namespace rt {
@@ -43,13 +44,15 @@ public:
 
 template <class P>
 P& checked(P& p, const char* what = "object") {
-    if (!p) throw TypeError(std::string("Cannot access a property or method of a null object reference (") + what + ")");
+    if (!p)
+        throw TypeError(std::string("Cannot access a property or method of a null object reference (") + what + ")");
     return p;
 }
 
 template <class T>
 T* checked(T* p, const char* what = "object") {
-    if (!p) throw TypeError(std::string("Cannot access a property or method of a null object reference (") + what + ")");
+    if (!p)
+        throw TypeError(std::string("Cannot access a property or method of a null object reference (") + what + ")");
     return p;
 }
 

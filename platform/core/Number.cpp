@@ -9,8 +9,8 @@ namespace rt {
 namespace {
 bool isWhite(char16_t c) {
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == 0xA0 ||
-           c == 0xFEFF || c == 0x2028 || c == 0x2029 || (c >= 0x2000 && c <= 0x200A) || c == 0x3000 ||
-           c == 0x1680 || c == 0x202F || c == 0x205F;
+           c == 0xFEFF || c == 0x2028 || c == 0x2029 || (c >= 0x2000 && c <= 0x200A) || c == 0x3000 || c == 0x1680 ||
+           c == 0x202F || c == 0x205F;
 }
 }  // namespace
 
@@ -33,10 +33,14 @@ double toNumber(const String& text) {
         for (size_t i = 2; i < s.size(); ++i) {
             char c = s[i];
             int d;
-            if (c >= '0' && c <= '9') d = c - '0';
-            else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-            else return nan;
+            if (c >= '0' && c <= '9')
+                d = c - '0';
+            else if (c >= 'a' && c <= 'f')
+                d = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                d = c - 'A' + 10;
+            else
+                return nan;
             v = v * 16 + d;
         }
         return v;
@@ -88,7 +92,9 @@ uint32_t toUint32(double v) {
     return static_cast<uint32_t>(m);
 }
 
-int32_t toInt32(double v) { return static_cast<int32_t>(toUint32(v)); }
+int32_t toInt32(double v) {
+    return static_cast<int32_t>(toUint32(v));
+}
 
 std::string numberToUtf8(double v) {
     if (std::isnan(v)) return "NaN";
@@ -103,7 +109,9 @@ std::string numberToUtf8(double v) {
     return std::string(buf, r.ptr);
 }
 
-String numberToString(double v) { return fromUtf8(numberToUtf8(v)); }
+String numberToString(double v) {
+    return fromUtf8(numberToUtf8(v));
+}
 
 double mathRound(double v) {
     if (!std::isfinite(v)) return v;

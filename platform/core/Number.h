@@ -2,6 +2,7 @@
 // The number conversions the content relies on: Number is a double, int and uint are
 // 32-bit with wrap-around.
 #include <cstdint>
+
 #include "platform/core/String.h"
 
 namespace rt {

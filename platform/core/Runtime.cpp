@@ -1,6 +1,7 @@
 #include "platform/core/Runtime.h"
 
 #include <vector>
+
 #include "platform/core/Trace.h"
 #include "platform/display/ArtBuilder.h"
 #include "platform/display/MovieClip.h"
@@ -34,18 +35,26 @@ State& state() {
 }
 }  // namespace
 
-TaskQueue& Runtime::queue() { return state().queue; }
+TaskQueue& Runtime::queue() {
+    return state().queue;
+}
 
 double Runtime::nowMs() {
     auto& c = state().clock;
     return c ? c() : 0.0;
 }
 
-void Runtime::setClock(std::function<double()> clock) { state().clock = std::move(clock); }
+void Runtime::setClock(std::function<double()> clock) {
+    state().clock = std::move(clock);
+}
 
-void Runtime::setBookDir(const std::filesystem::path& dir) { state().bookDir = dir; }
+void Runtime::setBookDir(const std::filesystem::path& dir) {
+    state().bookDir = dir;
+}
 
-const std::filesystem::path& Runtime::bookDir() { return state().bookDir; }
+const std::filesystem::path& Runtime::bookDir() {
+    return state().bookDir;
+}
 
 namespace {
 // Whether `p` is `dir` or lies below it; both are absolute and in normal form.

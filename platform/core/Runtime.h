@@ -3,11 +3,12 @@
 // the main-thread task queue, the clock, the book folder that relative URLs resolve
 // against, and hooks that run at the start of every frame tick (the null audio sink
 // consumes samples there, on the same clock as everything else).
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
-#include <string>
-#include <condition_variable>
 #include <mutex>
+#include <string>
+
 #include "platform/core/String.h"
 #include "platform/core/TaskQueue.h"
 

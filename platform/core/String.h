@@ -14,7 +14,9 @@ String fromUtf8(std::string_view utf8);
 // Unpaired surrogates become U+FFFD.
 std::string toUtf8(std::u16string_view text);
 
-inline String u(std::string_view utf8) { return fromUtf8(utf8); }
+inline String u(std::string_view utf8) {
+    return fromUtf8(utf8);
+}
 
 // Where byte `offset` of UTF-8 text lies, as an editor shows it: "line L, column C", both from
 // 1. LF, CR LF and a lone CR each end a line; columns count characters as fromUtf8 decodes
@@ -22,7 +24,7 @@ inline String u(std::string_view utf8) { return fromUtf8(utf8); }
 std::string lineAndColumn(std::string_view utf8, size_t offset);
 
 // The string operations the content relies on, with their exact edge rules.
-String charAt(const String& s, long long i);                   // "" outside [0, length)
+String charAt(const String& s, long long i);  // "" outside [0, length)
 long long indexOf(const String& s, const String& what, long long from = 0);
 long long lastIndexOf(const String& s, const String& what);
 std::vector<String> split(const String& s, const String& sep);  // keeps empty pieces

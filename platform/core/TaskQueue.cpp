@@ -1,6 +1,7 @@
 #include "platform/core/TaskQueue.h"
 
 #include <exception>
+
 #include "platform/core/Trace.h"
 
 namespace rt {

@@ -12,9 +12,13 @@ bool g_echo = true;
 std::mutex g_mutex;
 }  // namespace
 
-void setTraceEcho(bool on) { g_echo = on; }
+void setTraceEcho(bool on) {
+    g_echo = on;
+}
 
-void trace(const String& line) { trace(std::string_view(toUtf8(line))); }
+void trace(const String& line) {
+    trace(std::string_view(toUtf8(line)));
+}
 
 void trace(std::string_view line) {
     std::lock_guard lock(g_mutex);

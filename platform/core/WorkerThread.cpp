@@ -5,6 +5,7 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+
 #include "platform/core/Trace.h"
 
 namespace rt {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
 #include "platform/core/Runtime.h"
 #include "platform/core/Trace.h"
 #include "platform/display/Bitmap.h"
@@ -28,13 +29,21 @@ State& state() {
 
 void drawShapes(Graphics& g, const std::vector<ShapeDef>& shapes) {
     for (auto& s : shapes) {
-        if (s.line) g.lineStyle(s.lineWidth, *s.line, s.lineAlpha);
-        else g.lineStyleNone();
+        if (s.line)
+            g.lineStyle(s.lineWidth, *s.line, s.lineAlpha);
+        else
+            g.lineStyleNone();
         g.beginFill(s.fill, s.fillAlpha);
         switch (s.kind) {
-            case ShapeDef::Rect: g.drawRect(s.x, s.y, s.width, s.height); break;
-            case ShapeDef::RoundRect: g.drawRoundRect(s.x, s.y, s.width, s.height, s.radius * 2, s.radius * 2); break;
-            case ShapeDef::Ellipse: g.drawEllipse(s.x, s.y, s.width, s.height); break;
+            case ShapeDef::Rect:
+                g.drawRect(s.x, s.y, s.width, s.height);
+                break;
+            case ShapeDef::RoundRect:
+                g.drawRoundRect(s.x, s.y, s.width, s.height, s.radius * 2, s.radius * 2);
+                break;
+            case ShapeDef::Ellipse:
+                g.drawEllipse(s.x, s.y, s.width, s.height);
+                break;
             case ShapeDef::Polygon:
                 if (!s.points.empty()) {
                     g.moveTo(s.points[0].first, s.points[0].second);
@@ -48,11 +57,21 @@ void drawShapes(Graphics& g, const std::vector<ShapeDef>& shapes) {
 }
 }  // namespace
 
-SymbolLibrary& ArtBuilder::library() { return state().library; }
-void ArtBuilder::setLibrary(SymbolLibrary lib) { state().library = std::move(lib); }
-void ArtBuilder::registerClass(const String& n, Factory f) { state().classes[n] = std::move(f); }
-bool ArtBuilder::hasClass(const String& n) { return state().classes.count(n) > 0; }
-void ArtBuilder::setTextFactory(TextFactory f) { state().textFactory = std::move(f); }
+SymbolLibrary& ArtBuilder::library() {
+    return state().library;
+}
+void ArtBuilder::setLibrary(SymbolLibrary lib) {
+    state().library = std::move(lib);
+}
+void ArtBuilder::registerClass(const String& n, Factory f) {
+    state().classes[n] = std::move(f);
+}
+bool ArtBuilder::hasClass(const String& n) {
+    return state().classes.count(n) > 0;
+}
+void ArtBuilder::setTextFactory(TextFactory f) {
+    state().textFactory = std::move(f);
+}
 
 void ArtBuilder::reset() {
     auto& s = state();
@@ -64,7 +83,9 @@ void ArtBuilder::reset() {
     s.instanceCounter = 0;
 }
 
-String ArtBuilder::nextInstanceName() { return u"instance" + fromUtf8(std::to_string(++state().instanceCounter)); }
+String ArtBuilder::nextInstanceName() {
+    return u"instance" + fromUtf8(std::to_string(++state().instanceCounter));
+}
 
 ArtBuilder::Pending ArtBuilder::takePending() {
     Pending p = std::move(state().pending);
@@ -121,14 +142,14 @@ Keyframe ArtBuilder::keysAt(const ChildDef& def, int frame) {
         double t = static_cast<double>(frame - a.frame) / (b.frame - a.frame);
         auto lerp = [t](double p, double q) { return p + (q - p) * t; };
         v.x = lerp(a.x, b.x), v.y = lerp(a.y, b.y), v.scaleX = lerp(a.scaleX, b.scaleX);
-        v.scaleY = lerp(a.scaleY, b.scaleY), v.rotation = lerp(a.rotation, b.rotation), v.alpha = lerp(a.alpha, b.alpha);
+        v.scaleY = lerp(a.scaleY, b.scaleY), v.rotation = lerp(a.rotation, b.rotation),
+        v.alpha = lerp(a.alpha, b.alpha);
     }
     return v;
 }
 
 std::shared_ptr<DisplayObject> ArtBuilder::instantiate(const String& symbolName, DisplayObjectContainer* parent,
-                                                       int index, const String& instanceName,
-                                                       const Keyframe* initial) {
+                                                       int index, const String& instanceName, const Keyframe* initial) {
     auto& s = state();
     auto sym = s.library.find(symbolName);
     if (!sym) sym = s.library.findByLinkage(symbolName);
@@ -145,9 +166,12 @@ std::shared_ptr<DisplayObject> ArtBuilder::instantiate(const String& symbolName,
     Pending saved = std::move(s.pending);
     s.pending = std::move(p);
     try {
-        if (f != s.classes.end()) obj = f->second();
-        else if (sym && sym->frames > 1) obj = make<MovieClip>();
-        else if (sym) obj = make<MovieClip>();
+        if (f != s.classes.end())
+            obj = f->second();
+        else if (sym && sym->frames > 1)
+            obj = make<MovieClip>();
+        else if (sym)
+            obj = make<MovieClip>();
         else {
             s.pending = std::move(saved);
             throw ArgumentError("no symbol or class named " + toUtf8(symbolName));
@@ -205,6 +229,8 @@ std::shared_ptr<DisplayObject> ArtBuilder::place(const ChildDef& def, DisplayObj
     return obj;
 }
 
-void drawSymbolShapes(Graphics& g, const std::vector<ShapeDef>& shapes) { drawShapes(g, shapes); }
+void drawSymbolShapes(Graphics& g, const std::vector<ShapeDef>& shapes) {
+    drawShapes(g, shapes);
+}
 
 }  // namespace rt

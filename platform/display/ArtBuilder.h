@@ -5,8 +5,9 @@
 // authored children, when the class's constructor body runs.
 #include <functional>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
+
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/Symbol.h"
 

@@ -9,7 +9,9 @@ Bitmap::Bitmap(std::shared_ptr<BitmapData> data, const String& pixelSnapping, bo
     show(data);
 }
 
-Bitmap::~Bitmap() { show(nullptr); }
+Bitmap::~Bitmap() {
+    show(nullptr);
+}
 
 void Bitmap::show(const std::shared_ptr<BitmapData>& d) {
     if (data_) {

@@ -1,13 +1,15 @@
 #include "platform/display/BitmapData.h"
 
+#include <cairo.h>
+#include <jpeglib.h>
+#include <png.h>
+
 #include <algorithm>
 #include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <jpeglib.h>
-#include <cairo.h>
-#include <png.h>
+
 #include "platform/core/Errors.h"
 #include "platform/core/Pixel.h"
 #include "platform/display/Bitmap.h"
@@ -159,8 +161,7 @@ int checkedSide(double side) {
 }  // namespace
 
 BitmapData::BitmapData(double width, double height, bool transparent, uint32_t fillColor)
-    : width_(checkedSide(width)), height_(checkedSide(height)), transparent_(transparent),
-      version_(++g_pixelVersions) {
+    : width_(checkedSide(width)), height_(checkedSide(height)), transparent_(transparent), version_(++g_pixelVersions) {
     if (static_cast<long>(width_) * height_ > kMaxPixels) throw ArgumentError("Invalid BitmapData.");
     if (!transparent) fillColor |= 0xFF000000u;
     // Fully transparent keeps nothing.
@@ -171,9 +172,13 @@ BitmapData::BitmapData(double width, double height, bool transparent, uint32_t f
     ++g_live;  // counted once nothing can throw
 }
 
-BitmapData::~BitmapData() { --g_live; }
+BitmapData::~BitmapData() {
+    --g_live;
+}
 
-size_t BitmapData::liveCount() { return g_live; }
+size_t BitmapData::liveCount() {
+    return g_live;
+}
 
 void BitmapData::changed(const Rectangle& area) {
     version_ = ++g_pixelVersions;
@@ -243,7 +248,8 @@ void BitmapData::keepLess() {
     if (oneColour) {
         std::vector<uint8_t> strengths(n);
         for (int y = 0; y < bh; ++y)
-            for (int x = 0; x < bw; ++x) strengths[static_cast<size_t>(y) * bw + x] = static_cast<uint8_t>(at(x, y) >> 24);
+            for (int x = 0; x < bw; ++x)
+                strengths[static_cast<size_t>(y) * bw + x] = static_cast<uint8_t>(at(x, y) >> 24);
         strengths_ = std::move(strengths);
         ink_ = ink;
         pixels_ = decltype(pixels_)();
@@ -273,7 +279,9 @@ const uint32_t* BitmapData::pixels(std::vector<uint32_t>& scratch) const {
     return scratch.data();
 }
 
-size_t BitmapData::bytesKept() const { return pixels_.size() * sizeof(uint32_t) + strengths_.size(); }
+size_t BitmapData::bytesKept() const {
+    return pixels_.size() * sizeof(uint32_t) + strengths_.size();
+}
 
 uint32_t* BitmapData::pixelsForWriting() {
     keepAll();
@@ -291,7 +299,7 @@ void BitmapData::dispose() {
 void BitmapData::draw(const DisplayObject& source, const Matrix* matrix, bool smoothing) {
     keepAll();
     cairo_surface_t* s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels_.data()),
-                                                            CAIRO_FORMAT_ARGB32, width_, height_, width_ * 4);
+                                                             CAIRO_FORMAT_ARGB32, width_, height_, width_ * 4);
     cairo_t* cr = cairo_create(s);
     render::draw(cr, source, matrix ? *matrix : Matrix(), smoothing);
     cairo_destroy(cr);
@@ -326,7 +334,8 @@ void BitmapData::fillRect(const Rectangle& r, uint32_t argb) {
     if (!transparent_) argb |= 0xFF000000u;
     uint32_t p = premultiply(argb);
     int x0 = std::max(0, static_cast<int>(r.x)), y0 = std::max(0, static_cast<int>(r.y));
-    int x1 = std::min(width_, static_cast<int>(r.x + r.width)), y1 = std::min(height_, static_cast<int>(r.y + r.height));
+    int x1 = std::min(width_, static_cast<int>(r.x + r.width)),
+        y1 = std::min(height_, static_cast<int>(r.y + r.height));
     if (x1 <= x0 || y1 <= y0) return;
     keepAll();
     for (int y = y0; y < y1; ++y) std::fill_n(pixels_.data() + static_cast<size_t>(y) * width_ + x0, x1 - x0, p);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+
 #include "platform/display/ArtBuilder.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/Stage.h"
@@ -82,10 +83,16 @@ DisplayObject::~DisplayObject() {
     s_changed = true;
 }
 
-size_t DisplayObject::liveCount() { return g_live; }
+size_t DisplayObject::liveCount() {
+    return g_live;
+}
 
-uint64_t DisplayObject::changeCounter() { return g_changeCounter; }
-uint64_t DisplayObject::newChange() { return ++g_changeCounter; }
+uint64_t DisplayObject::changeCounter() {
+    return g_changeCounter;
+}
+uint64_t DisplayObject::newChange() {
+    return ++g_changeCounter;
+}
 
 void DisplayObject::stamp(uint64_t v, bool whole) {
     if (whole) changedAt_ = v;
@@ -142,7 +149,9 @@ std::shared_ptr<DisplayObject> DisplayObject::sharedFromThis() const {
 
 namespace {
 // Whether a new value differs from the old one (NaN never equals itself, yet changes nothing).
-bool differs(double now, double next) { return now != next && !(std::isnan(now) && std::isnan(next)); }
+bool differs(double now, double next) {
+    return now != next && !(std::isnan(now) && std::isnan(next));
+}
 }  // namespace
 
 void DisplayObject::setX(double v) {
@@ -200,7 +209,9 @@ Matrix DisplayObject::concatenatedMatrix() const {
     return m;
 }
 
-Point DisplayObject::localToGlobal(const Point& p) const { return concatenatedMatrix().transformPoint(p); }
+Point DisplayObject::localToGlobal(const Point& p) const {
+    return concatenatedMatrix().transformPoint(p);
+}
 
 Point DisplayObject::globalToLocal(const Point& p) const {
     return concatenatedMatrix().inverted().transformPoint(p);
@@ -258,7 +269,9 @@ DisplayObject* DisplayObject::root() const {
     return const_cast<DisplayObject*>(o);
 }
 
-DisplayObject* DisplayObject::mask() const { return mask_.lock().get(); }
+DisplayObject* DisplayObject::mask() const {
+    return mask_.lock().get();
+}
 
 void DisplayObject::setMask(const std::shared_ptr<DisplayObject>& m) {
     if (auto old = mask_.lock()) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <vector>
+
 #include "platform/core/String.h"
 #include "platform/display/Create.h"
 #include "platform/display/Symbol.h"
@@ -165,11 +166,11 @@ private:
     // What the reader of changed areas (Stage::takeChangedAreas) saw at its last look, and what
     // changed in part since then.
     struct Seen {
-        Rectangle inParent;   // the object and all below it, in its parent's coordinates
-        Rectangle clip;       // the masks' stage area over it, when it has a mask of its own
-        bool shown = false;   // visible and not a mask
+        Rectangle inParent;  // the object and all below it, in its parent's coordinates
+        Rectangle clip;      // the masks' stage area over it, when it has a mask of its own
+        bool shown = false;  // visible and not a mask
         bool clipped = false;
-        Rectangle part;       // the parts of its own content changed since (own coordinates)
+        Rectangle part;  // the parts of its own content changed since (own coordinates)
         bool hasPart = false;
     } seen_;
 

@@ -1,6 +1,7 @@
 #include "platform/display/DisplayObjectContainer.h"
 
 #include <algorithm>
+
 #include "platform/display/ArtBuilder.h"
 #include "platform/display/MovieClip.h"
 #include "platform/display/Stage.h"

@@ -1,6 +1,7 @@
 #include "platform/display/Graphics.h"
 
 #include <cmath>
+
 #include "platform/display/DisplayObject.h"
 
 namespace rt {
@@ -42,7 +43,9 @@ void Graphics::lineStyle(double thickness, uint32_t color, double alpha) {
     lineAlpha_ = alpha;
 }
 
-void Graphics::lineStyleNone() { line_.reset(); }
+void Graphics::lineStyleNone() {
+    line_.reset();
+}
 
 void Graphics::add(GraphicsShape s) {
     s.fill = fill_;
@@ -69,7 +72,9 @@ void Graphics::drawRoundRect(double x, double y, double w, double h, double ew, 
     add(std::move(s));
 }
 
-void Graphics::drawCircle(double x, double y, double r) { drawEllipse(x - r, y - r, 2 * r, 2 * r); }
+void Graphics::drawCircle(double x, double y, double r) {
+    drawEllipse(x - r, y - r, 2 * r, 2 * r);
+}
 
 void Graphics::drawEllipse(double x, double y, double w, double h) {
     GraphicsShape s;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <vector>
+
 #include "platform/geom/Geom.h"
 
 namespace rt {

@@ -2,17 +2,22 @@
 
 #include <fstream>
 #include <iterator>
-#include "platform/core/WorkerThread.h"
+
 #include "platform/core/Runtime.h"
 #include "platform/core/Trace.h"
+#include "platform/core/WorkerThread.h"
 
 namespace rt {
 
-DisplayObject* LoaderInfo::content() const { return loader_ ? loader_->content() : nullptr; }
+DisplayObject* LoaderInfo::content() const {
+    return loader_ ? loader_->content() : nullptr;
+}
 
 Loader::Loader() : info_(std::make_shared<LoaderInfo>(this)) {}
 
-Loader::~Loader() { info_->loader_ = nullptr; }
+Loader::~Loader() {
+    info_->loader_ = nullptr;
+}
 
 void Loader::unload() {
     ++generation_;
@@ -36,9 +41,8 @@ void Loader::load(const URLRequest& request) {
         if (file) in.open(path, std::ios::binary);
         if (!file || !in || std::filesystem::is_directory(path)) {
             std::string reason = file ? "no such file or not readable" : file.refused;
-            Runtime::queue().post([self = std::move(self), reason, name, gen]() {
-                self->finish(nullptr, reason, name, 0, gen);
-            });
+            Runtime::queue().post(
+                [self = std::move(self), reason, name, gen]() { self->finish(nullptr, reason, name, 0, gen); });
             Runtime::workFinished();
             return;
         }
@@ -68,8 +72,8 @@ void Loader::loadBytes(std::vector<unsigned char> bytes) {
     });
 }
 
-void Loader::finish(std::shared_ptr<BitmapData> data, const std::string& error, const std::string& path,
-                    double bytes, unsigned generation) {
+void Loader::finish(std::shared_ptr<BitmapData> data, const std::string& error, const std::string& path, double bytes,
+                    unsigned generation) {
     if (generation != generation_) return;
     info_->bytesLoaded_ = bytes;
     info_->bytesTotal_ = bytes;

@@ -40,8 +40,8 @@ public:
     void unload();
 
 private:
-    void finish(std::shared_ptr<BitmapData> data, const std::string& error, const std::string& path,
-                double bytes, unsigned generation);
+    void finish(std::shared_ptr<BitmapData> data, const std::string& error, const std::string& path, double bytes,
+                unsigned generation);
     std::shared_ptr<LoaderInfo> info_;
     std::shared_ptr<DisplayObject> content_;
     unsigned generation_ = 0;

@@ -1,6 +1,7 @@
 #include "platform/display/MovieClip.h"
 
 #include <algorithm>
+
 #include "platform/core/Trace.h"
 #include "platform/display/ArtBuilder.h"
 
@@ -27,7 +28,9 @@ void runScriptSafely(const std::function<void()>& f, int frame) {
 }
 }  // namespace
 
-void MovieClip::resetStatics() { pendingScripts().clear(); }
+void MovieClip::resetStatics() {
+    pendingScripts().clear();
+}
 
 MovieClip::MovieClip() : MovieClip(String()) {}
 
@@ -37,7 +40,9 @@ MovieClip::MovieClip(const String& linkage) : Sprite(linkage) {
     setPlaying(totalFrames_ > 1);
 }
 
-MovieClip::~MovieClip() { setPlaying(false); }
+MovieClip::~MovieClip() {
+    setPlaying(false);
+}
 
 void MovieClip::setPlaying(bool playing) {
     const bool counted = playing_ && totalFrames_ > 1;
@@ -71,9 +76,13 @@ int MovieClip::labelFrame(const String& label) const {
     throw ArgumentError("Frame label " + toUtf8(label) + " not found in scene.");
 }
 
-void MovieClip::play() { setPlaying(totalFrames_ > 1 || playing_); }
+void MovieClip::play() {
+    setPlaying(totalFrames_ > 1 || playing_);
+}
 
-void MovieClip::stop() { setPlaying(false); }
+void MovieClip::stop() {
+    setPlaying(false);
+}
 
 void MovieClip::nextFrame() {
     setPlaying(false);
@@ -97,29 +106,38 @@ void MovieClip::gotoAndPlay(int frame) {
     setPlaying(true);
 }
 
-void MovieClip::gotoAndStop(const String& label) { gotoAndStop(labelFrame(label)); }
-void MovieClip::gotoAndPlay(const String& label) { gotoAndPlay(labelFrame(label)); }
+void MovieClip::gotoAndStop(const String& label) {
+    gotoAndStop(labelFrame(label));
+}
+void MovieClip::gotoAndPlay(const String& label) {
+    gotoAndPlay(labelFrame(label));
+}
 
 void MovieClip::stopAllMovieClips() {
     stop();
     for (auto& c : children())
-        if (auto* mc = dynamic_cast<MovieClip*>(c.get())) mc->stopAllMovieClips();
+        if (auto* mc = dynamic_cast<MovieClip*>(c.get()))
+            mc->stopAllMovieClips();
         else if (auto* cont = dynamic_cast<DisplayObjectContainer*>(c.get())) {
             std::vector<DisplayObjectContainer*> stack{cont};
             while (!stack.empty()) {
                 auto* o = stack.back();
                 stack.pop_back();
                 for (auto& g : o->children()) {
-                    if (auto* m = dynamic_cast<MovieClip*>(g.get())) m->stopAllMovieClips();
-                    else if (auto* gc = dynamic_cast<DisplayObjectContainer*>(g.get())) stack.push_back(gc);
+                    if (auto* m = dynamic_cast<MovieClip*>(g.get()))
+                        m->stopAllMovieClips();
+                    else if (auto* gc = dynamic_cast<DisplayObjectContainer*>(g.get()))
+                        stack.push_back(gc);
                 }
             }
         }
 }
 
 void MovieClip::addFrameScript(int index, std::function<void()> f) {
-    if (f) scripts_[index + 1] = std::move(f);
-    else scripts_.erase(index + 1);
+    if (f)
+        scripts_[index + 1] = std::move(f);
+    else
+        scripts_.erase(index + 1);
 }
 
 void MovieClip::enterFrame(int frame, bool byCall) {

@@ -6,6 +6,7 @@
 // script after the handler that made the call has returned, never inside the call.
 #include <functional>
 #include <map>
+
 #include "platform/display/Sprite.h"
 
 namespace rt {

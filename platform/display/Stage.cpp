@@ -4,7 +4,9 @@
 
 namespace rt {
 
-Stage::Stage() { setName(u""); }
+Stage::Stage() {
+    setName(u"");
+}
 
 void Stage::setDisplayState(const String& s) {
     displayState_ = s;
@@ -101,7 +103,8 @@ void Stage::lookAt(DisplayObject& o, const Matrix& parentToStage, bool covered, 
         // Its look as a whole: where it was and where it is, with everything below it. Under a
         // hidden object that did not change since the last look, nothing showed then or now.
         if (!covered && shownAbove) {
-            if (seen.shown) look.add(parentToStage.transformRect(seen.inParent), seen.clipped ? Clip{true, seen.clip} : parentClip);
+            if (seen.shown)
+                look.add(parentToStage.transformRect(seen.inParent), seen.clipped ? Clip{true, seen.clip} : parentClip);
             if (drawn) look.add(parentToStage.transformRect(inParent), clip);
         }
         covered = true;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+
 #include "platform/core/String.h"
 
 namespace rt {
@@ -38,9 +39,9 @@ struct TextDef {
 
 struct ChildDef {
     enum Kind { Instance, Shape, Bitmap, Text } kind = Instance;
-    String name;              // instance name ("" gets an automatic one)
-    String symbol;            // Instance: the symbol's name
-    String file;              // Bitmap: the image file, relative to the book folder
+    String name;    // instance name ("" gets an automatic one)
+    String symbol;  // Instance: the symbol's name
+    String file;    // Bitmap: the image file, relative to the book folder
     bool smoothing = true;
     std::vector<ShapeDef> shapes;  // Shape: drawn in order
     TextDef text;                  // Text

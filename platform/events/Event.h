@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+
 #include "platform/core/String.h"
 
 namespace rt {

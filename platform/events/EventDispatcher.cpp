@@ -1,18 +1,19 @@
 #include "platform/events/EventDispatcher.h"
 
 #include <algorithm>
+
 #include "platform/core/Trace.h"
 
 namespace rt {
 
 String Event::toString() const {
-    return u"[Event type=\"" + type_ + u"\" bubbles=" + (bubbles_ ? u"true" : u"false") +
-           u" cancelable=" + (cancelable_ ? u"true" : u"false") + u"]";
+    return u"[Event type=\"" + type_ + u"\" bubbles=" + (bubbles_ ? u"true" : u"false") + u" cancelable=" +
+           (cancelable_ ? u"true" : u"false") + u"]";
 }
 
 String IOErrorEvent::toString() const {
-    return u"[IOErrorEvent type=\"" + type() + u"\" bubbles=" + (bubbles() ? u"true" : u"false") +
-           u" cancelable=" + (cancelable() ? u"true" : u"false") + u" text=\"" + text_ + u"\"]";
+    return u"[IOErrorEvent type=\"" + type() + u"\" bubbles=" + (bubbles() ? u"true" : u"false") + u" cancelable=" +
+           (cancelable() ? u"true" : u"false") + u" text=\"" + text_ + u"\"]";
 }
 
 namespace {
@@ -20,8 +21,12 @@ void (*g_afterOutermost)() = nullptr;
 int g_depth = 0;
 }  // namespace
 
-void EventDispatcher::setAfterOutermostDispatch(void (*hook)()) { g_afterOutermost = hook; }
-int EventDispatcher::dispatchDepth() { return g_depth; }
+void EventDispatcher::setAfterOutermostDispatch(void (*hook)()) {
+    g_afterOutermost = hook;
+}
+int EventDispatcher::dispatchDepth() {
+    return g_depth;
+}
 
 EventDispatcher::~EventDispatcher() = default;
 
@@ -102,7 +107,9 @@ bool EventDispatcher::hasListener(const String& type, const ListenerKey& key) co
     return false;
 }
 
-bool EventDispatcher::hasEventListener(const String& type) const { return listenerCount(type) > 0; }
+bool EventDispatcher::hasEventListener(const String& type) const {
+    return listenerCount(type) > 0;
+}
 
 size_t EventDispatcher::listenerCount(const String& type) const {
     const TypeList* list = find(type);
@@ -113,7 +120,9 @@ size_t EventDispatcher::listenerCount(const String& type) const {
     return n;
 }
 
-void EventDispatcher::propagationPath(std::vector<EventDispatcher*>& out) { out.push_back(this); }
+void EventDispatcher::propagationPath(std::vector<EventDispatcher*>& out) {
+    out.push_back(this);
+}
 
 void EventDispatcher::deliver(Event& e, EventDispatcher* target) {
     TypeList* list = find(e.type());
@@ -150,8 +159,10 @@ bool EventDispatcher::dispatchEvent(Event& original) {
     // The path is taken before delivery, so a listener that moves objects does not change
     // who hears this event.
     std::vector<EventDispatcher*> path;
-    if (e->bubbles()) propagationPath(path);
-    else path.push_back(this);
+    if (e->bubbles())
+        propagationPath(path);
+    else
+        path.push_back(this);
     std::vector<std::weak_ptr<void>> alive;
     alive.reserve(path.size());
     for (auto* d : path) alive.push_back(d->lifeToken());

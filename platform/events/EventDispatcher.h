@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+
 #include "platform/core/Errors.h"
 #include "platform/core/Trackable.h"
 #include "platform/events/Event.h"

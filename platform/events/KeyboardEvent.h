@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+
 #include "platform/events/Event.h"
 
 namespace rt {

@@ -5,8 +5,8 @@ namespace rt {
 
 class MouseEvent : public Event {
 public:
-    explicit MouseEvent(String type, bool bubbles = true, bool cancelable = false, double localX = 0,
-                        double localY = 0, double stageX = 0, double stageY = 0, int delta = 0)
+    explicit MouseEvent(String type, bool bubbles = true, bool cancelable = false, double localX = 0, double localY = 0,
+                        double stageX = 0, double stageY = 0, int delta = 0)
         : Event(std::move(type), bubbles, cancelable),
           localX(localX),
           localY(localY),

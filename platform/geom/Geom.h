@@ -29,9 +29,7 @@ struct Rectangle {
         double r = std::max(right(), o.right()), b = std::max(bottom(), o.bottom());
         return Rectangle(l, t, r - l, b - t);
     }
-    bool operator==(const Rectangle& o) const {
-        return x == o.x && y == o.y && width == o.width && height == o.height;
-    }
+    bool operator==(const Rectangle& o) const { return x == o.x && y == o.y && width == o.width && height == o.height; }
 };
 
 // Affine transform: x' = a*x + c*y + tx, y' = b*x + d*y + ty.
@@ -44,7 +42,8 @@ struct Matrix {
     // This transform followed by `then`.
     Matrix concat(const Matrix& then) const {
         return Matrix(a * then.a + b * then.c, a * then.b + b * then.d, c * then.a + d * then.c,
-                      c * then.b + d * then.d, tx * then.a + ty * then.c + then.tx, tx * then.b + ty * then.d + then.ty);
+                      c * then.b + d * then.d, tx * then.a + ty * then.c + then.tx,
+                      tx * then.b + ty * then.d + then.ty);
     }
     Matrix inverted() const {
         double det = a * d - b * c;

@@ -1,6 +1,7 @@
 #include "platform/media/AudioEngine.h"
 
 #include <algorithm>
+
 #include "platform/media/MediaWorker.h"
 #include "platform/media/Mp3Stream.h"
 #include "platform/media/NullAudioSink.h"
@@ -10,7 +11,7 @@ namespace rt {
 namespace {
 constexpr size_t kSourceBlock = 1024;
 std::atomic<bool> g_made{false};
-}
+}  // namespace
 
 AudioEngine& AudioEngine::instance() {
     // The worker is made first so that it outlives the engine (voices wake it).
@@ -19,7 +20,9 @@ AudioEngine& AudioEngine::instance() {
     return engine;
 }
 
-AudioEngine::AudioEngine() { g_made = true; }
+AudioEngine::AudioEngine() {
+    g_made = true;
+}
 
 AudioEngine::~AudioEngine() {
     g_made = false;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <vector>
+
 #include "platform/media/AudioSink.h"
 
 namespace rt {
@@ -20,8 +21,8 @@ public:
     struct Voice {
         // Set at the start, or later for a sound that was still loading when asked to play.
         std::shared_ptr<Mp3Stream> stream;
-        int64_t startSample = 0;           // where playback began, in source samples
-        int64_t totalSamples = 0;          // the sound's length in source samples
+        int64_t startSample = 0;   // where playback began, in source samples
+        int64_t totalSamples = 0;  // the sound's length in source samples
         int sourceRate = 0;
         std::atomic<int64_t> consumed{0};  // source samples played since the start
         std::atomic<float> volume{1.0f};

@@ -46,7 +46,7 @@ struct Header {
     int sampleRate = 0;
     int channels = 0;
     bool freeFormat = false;  // the bitrate is in no header (index 0)
-    int length = 0;       // bytes, header included
+    int length = 0;           // bytes, header included
     int samplesPerFrame = 0;
     bool mpeg1() const { return versionBits == 3; }
 };
@@ -89,8 +89,10 @@ bool parseHeader(const uint8_t* p, Header& h, int freeBytes = 0) {
         h.length = freeBytes + padding * (h.layer == 1 ? 4 : 1);
     } else {
         int bps = kBitrates[versionBits == 3 ? 0 : 1][h.layer - 1][bitrateIndex] * 1000;
-        if (h.layer == 1) h.length = (12 * bps / h.sampleRate + padding) * 4;
-        else h.length = (h.samplesPerFrame / 8) * bps / h.sampleRate + padding;  // bits to bytes
+        if (h.layer == 1)
+            h.length = (12 * bps / h.sampleRate + padding) * 4;
+        else
+            h.length = (h.samplesPerFrame / 8) * bps / h.sampleRate + padding;  // bits to bytes
     }
     return h.length >= 8;
 }
@@ -132,11 +134,13 @@ int freeFrameBytes(WindowReader& r, uint64_t pos, uint64_t size, Header& first) 
     return 0;
 }
 
-uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+uint32_t be32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
 
 struct EncoderInfo {
-    bool present = false;    // an info frame (not audio)
-    int64_t frames = 0;      // frame count it states, 0 when absent
+    bool present = false;  // an info frame (not audio)
+    int64_t frames = 0;    // frame count it states, 0 when absent
     bool hasDelay = false;
     int64_t delay = 0, padding = 0;
 };

@@ -11,8 +11,8 @@ namespace rt {
 
 struct Mp3Info {
     int sampleRate = 0;
-    int channels = 0;           // of the first audio frame: 1 or 2
-    int samplesPerFrame = 0;    // 384, 576 or 1152
+    int channels = 0;         // of the first audio frame: 1 or 2
+    int samplesPerFrame = 0;  // 384, 576 or 1152
     uint64_t fileSize = 0;
     // Byte offset of each audio frame; the encoder's info frame (Xing, Info, VBRI) is not one.
     std::vector<uint32_t> frameOffsets;

@@ -31,8 +31,11 @@ constexpr float kFixedToFloat = 1.0f / float(MAD_F_ONE);
 }  // namespace
 
 Mp3Stream::Mp3Stream(std::shared_ptr<const Mp3Info> info, const std::filesystem::path& file, int64_t startSample)
-    : info_(std::move(info)), file_(file), mad_(std::make_unique<Mad>()),
-      input_(kInputBytes + MAD_BUFFER_GUARD), ring_(kRingFrames * size_t(std::max(1, info_->channels))) {
+    : info_(std::move(info)),
+      file_(file),
+      mad_(std::make_unique<Mad>()),
+      input_(kInputBytes + MAD_BUFFER_GUARD),
+      ring_(kRingFrames * size_t(std::max(1, info_->channels))) {
     const auto& offsets = info_->frameOffsets;
     const int64_t spf = info_->samplesPerFrame;
     startSample = std::clamp<int64_t>(startSample, 0, info_->totalSamples);
@@ -62,7 +65,9 @@ Mp3Stream::~Mp3Stream() {
     if (fp_) std::fclose(fp_);
 }
 
-uint64_t Mp3Stream::offsetOf(const unsigned char* p) const { return inputOffset_ + uint64_t(p - input_.data()); }
+uint64_t Mp3Stream::offsetOf(const unsigned char* p) const {
+    return inputOffset_ + uint64_t(p - input_.data());
+}
 
 bool Mp3Stream::refillLocked() {
     if (eofGuard_) return false;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <vector>
+
 #include "platform/media/Mp3Info.h"
 
 namespace rt {
@@ -61,9 +62,9 @@ private:
     size_t inputLen_ = 0;
     uint64_t inputOffset_ = 0;  // file offset of input_[0]
     bool eofGuard_ = false;
-    size_t frameIndex_ = 0;     // the next frame of the table that decoding expects
-    int64_t firstRaw_ = 0;      // first raw sample (counted from the first audio frame) to keep
-    int64_t endRaw_ = 0;        // one past the last
+    size_t frameIndex_ = 0;  // the next frame of the table that decoding expects
+    int64_t firstRaw_ = 0;   // first raw sample (counted from the first audio frame) to keep
+    int64_t endRaw_ = 0;     // one past the last
     std::atomic<bool> decodeDone_{false};
     std::atomic<int64_t> decoded_{0};
 

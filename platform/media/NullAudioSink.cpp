@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+
 #include "platform/core/Runtime.h"
 #include "platform/media/AudioEngine.h"
 
@@ -9,7 +10,9 @@ namespace rt {
 
 NullAudioSink::NullAudioSink(int sampleRate) : rate_(sampleRate) {}
 
-NullAudioSink::~NullAudioSink() { stop(); }
+NullAudioSink::~NullAudioSink() {
+    stop();
+}
 
 void NullAudioSink::start(AudioEngine& engine) {
     stop();

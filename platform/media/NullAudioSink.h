@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
 #include "platform/media/AudioSink.h"
 
 namespace rt {

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+
 #include "platform/core/Trace.h"
 #include "platform/media/AudioEngine.h"
 #include "platform/media/NullAudioSink.h"
@@ -71,8 +72,10 @@ bool SdlAudioSink::openDevice(int sampleRate) {
 SdlAudioSink::~SdlAudioSink() {
     stop();
     if (device_) SDL_CloseAudioDevice(device_);
-    if (started_ == Started::Subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    else if (started_ == Started::Dummy) SDL_AudioQuit();
+    if (started_ == Started::Subsystem)
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    else if (started_ == Started::Dummy)
+        SDL_AudioQuit();
 }
 
 const char* SdlAudioSink::driver() const {
@@ -99,8 +102,10 @@ void SdlAudioSink::callback(void* self, unsigned char* stream, int len) {
     auto* sink = static_cast<SdlAudioSink*>(self);
     auto* out = reinterpret_cast<float*>(stream);
     size_t frames = size_t(len) / (2 * sizeof(float));
-    if (sink->engine_) sink->engine_->mix(out, frames);
-    else std::memset(stream, 0, size_t(len));
+    if (sink->engine_)
+        sink->engine_->mix(out, frames);
+    else
+        std::memset(stream, 0, size_t(len));
 }
 
 }  // namespace rt

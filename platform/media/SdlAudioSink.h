@@ -3,6 +3,7 @@
 // driver takes over (silent, but the sound still runs in real time); when even that fails,
 // the null sink does. Either way one diagnostic line says so, and playing never fails.
 #include <memory>
+
 #include "platform/media/AudioSink.h"
 
 namespace rt {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+
 #include "platform/core/Errors.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Trace.h"
@@ -13,21 +14,29 @@ namespace rt {
 
 Sound::Sound() = default;
 
-Sound::Sound(const URLRequest& request) { startLoad(request, nullptr); }
+Sound::Sound(const URLRequest& request) {
+    startLoad(request, nullptr);
+}
 
-Sound::Sound(const String& url) { startLoad(URLRequest{url}, nullptr); }
+Sound::Sound(const String& url) {
+    startLoad(URLRequest{url}, nullptr);
+}
 
 Sound::~Sound() = default;
 
-void Sound::load(const URLRequest& request) { startLoad(request, weak_from_this().lock()); }
+void Sound::load(const URLRequest& request) {
+    startLoad(request, weak_from_this().lock());
+}
 
 void Sound::startLoad(const URLRequest& request, std::shared_ptr<Sound> keepAlive) {
     if (state_ != State::Empty) throw Error("Sound: a sound loads only once");
     state_ = State::Loading;
     url_ = request.url;
     Runtime::BookFile file;
-    if (url_.empty()) file.refused = "empty path";
-    else file = Runtime::resolve(url_);
+    if (url_.empty())
+        file.refused = "empty path";
+    else
+        file = Runtime::resolve(url_);
     path_ = file.path;
     std::weak_ptr<void> token = lifeToken();
     Runtime::workStarted();
@@ -40,14 +49,18 @@ void Sound::startLoad(const URLRequest& request, std::shared_ptr<Sound> keepAliv
         // into the task so that the last reference is never dropped here.
         Runtime::queue().post([this, token, ok, info, error, size, keepAlive = std::move(keepAlive)] {
             if (token.expired()) return;
-            if (ok) loaded(info);
-            else failed(error, size);
+            if (ok)
+                loaded(info);
+            else
+                failed(error, size);
         });
         Runtime::workFinished();
     });
 }
 
-double Sound::length() const { return info_ ? info_->lengthMs() : 0.0; }
+double Sound::length() const {
+    return info_ ? info_->lengthMs() : 0.0;
+}
 
 void Sound::loaded(std::shared_ptr<const Mp3Info> info) {
     info_ = std::move(info);
@@ -99,8 +112,10 @@ std::shared_ptr<SoundChannel> Sound::play(double startTime, const SoundTransform
     channel->bind(voice, startTime);
     if (transform) channel->setSoundTransform(*transform);
     AudioEngine::instance().add(voice);
-    if (state_ == State::Loaded) startVoice(channel, startTime);
-    else waiting_.emplace_back(channel, startTime);
+    if (state_ == State::Loaded)
+        startVoice(channel, startTime);
+    else
+        waiting_.emplace_back(channel, startTime);
     return channel;
 }
 

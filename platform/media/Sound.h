@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <vector>
+
 #include "platform/events/EventDispatcher.h"
 #include "platform/media/Mp3Info.h"
 #include "platform/media/SoundChannel.h"

@@ -32,7 +32,9 @@ void SoundChannel::setSoundTransform(const SoundTransform& t) {
     voice_->pan = std::isnan(t.pan()) ? 0.0f : float(std::clamp(t.pan(), -1.0, 1.0));
 }
 
-bool SoundChannel::isPlaying() const { return voice_ && !stopped_ && !completed_ && !voice_->ended; }
+bool SoundChannel::isPlaying() const {
+    return voice_ && !stopped_ && !completed_ && !voice_->ended;
+}
 
 void SoundChannel::bind(std::shared_ptr<AudioEngine::Voice> voice, double startMs) {
     voice_ = std::move(voice);

@@ -2,6 +2,7 @@
 // One playback of a sound. A channel made with `new`/make_shared directly plays nothing:
 // its position stays 0, stop() does nothing and it never completes.
 #include <memory>
+
 #include "platform/events/EventDispatcher.h"
 #include "platform/media/AudioEngine.h"
 #include "platform/media/SoundTransform.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+
 #include "platform/media/AudioEngine.h"
 
 namespace rt {
@@ -13,7 +14,9 @@ SoundTransform& global() {
 }
 }  // namespace
 
-SoundTransform SoundMixer::soundTransform() { return global(); }
+SoundTransform SoundMixer::soundTransform() {
+    return global();
+}
 
 void SoundMixer::setSoundTransform(const SoundTransform& t) {
     global() = t;
@@ -22,6 +25,8 @@ void SoundMixer::setSoundTransform(const SoundTransform& t) {
     AudioEngine::instance().setGlobal(v, p);
 }
 
-void SoundMixer::resetStatics() { global() = SoundTransform(); }
+void SoundMixer::resetStatics() {
+    global() = SoundTransform();
+}
 
 }  // namespace rt

@@ -139,27 +139,26 @@ void URLLoader::load(const URLRequest& request) {
     std::weak_ptr<void> token = lifeToken();
     URLLoader* self = this;
 
-    FileReader::instance().submit(
-        [file = std::move(file), name = std::move(name), keep = std::move(keep), token = std::move(token), self,
-         generation]() mutable {
-            auto result = std::make_shared<Result>();
-            result->path = std::move(name);
-            result->reason = file.refused;
-            result->ok = file && readWholeFile(file.path, result->bytes, result->reason);
-            if (result->ok) {
-                if (result->bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) result->bytes.erase(0, 3);
-                result->text = fromUtf8(result->bytes);
-            }
-            // The loader reference moves on to the main thread, so it is never released here.
-            Runtime::queue().post([result, keep = std::move(keep), token = std::move(token), self, generation]() {
-                const bool alive = keep || !token.expired();
-                const bool current = alive && self->generation_ == generation;
-                if (!result->ok && (current || !alive))
-                    warn("cannot load \"" + result->path + "\": " + result->reason, result->path);
-                if (!current) return;
-                self->finish(*result);
-            });
+    FileReader::instance().submit([file = std::move(file), name = std::move(name), keep = std::move(keep),
+                                   token = std::move(token), self, generation]() mutable {
+        auto result = std::make_shared<Result>();
+        result->path = std::move(name);
+        result->reason = file.refused;
+        result->ok = file && readWholeFile(file.path, result->bytes, result->reason);
+        if (result->ok) {
+            if (result->bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) result->bytes.erase(0, 3);
+            result->text = fromUtf8(result->bytes);
+        }
+        // The loader reference moves on to the main thread, so it is never released here.
+        Runtime::queue().post([result, keep = std::move(keep), token = std::move(token), self, generation]() {
+            const bool alive = keep || !token.expired();
+            const bool current = alive && self->generation_ == generation;
+            if (!result->ok && (current || !alive))
+                warn("cannot load \"" + result->path + "\": " + result->reason, result->path);
+            if (!current) return;
+            self->finish(*result);
         });
+    });
 }
 
 void URLLoader::waitForReads() {

@@ -1,14 +1,15 @@
 #include "platform/player/Player.h"
 
 #include <cmath>
+
 #include "platform/core/Runtime.h"
 #include "platform/display/ArtBuilder.h"
 #include "platform/display/MovieClip.h"
 #include "platform/events/MouseEvent.h"
+#include "platform/net/URLLoader.h"
 #include "platform/system/DeviceProfile.h"
 #include "platform/system/Multitouch.h"
 #include "platform/system/NativeApplication.h"
-#include "platform/net/URLLoader.h"
 #include "platform/text/TextField.h"
 
 namespace rt {
@@ -75,7 +76,9 @@ Player::~Player() {
     if (!previous_) Runtime::setClock(nullptr);
 }
 
-Player* Player::current() { return g_current; }
+Player* Player::current() {
+    return g_current;
+}
 
 void Player::useArt(ArtDocument art) {
     stage_->setAuthoredSize(art.width, art.height);
@@ -90,7 +93,9 @@ std::shared_ptr<DisplayObject> Player::startDocument() {
     return doc;
 }
 
-void Player::endPhase() { MovieClip::runPendingScripts(); }
+void Player::endPhase() {
+    MovieClip::runPendingScripts();
+}
 
 void Player::runTick() {
     ++frames_;

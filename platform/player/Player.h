@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+
 #include "platform/art/ArtFile.h"
 #include "platform/display/Stage.h"
 

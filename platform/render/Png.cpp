@@ -1,8 +1,10 @@
 #include <png.h>
+
 #include <csetjmp>
 #include <cstdio>
 #include <memory>
 #include <vector>
+
 #include "platform/display/BitmapData.h"
 #include "platform/render/Renderer.h"
 
@@ -84,12 +86,13 @@ bool writeRgba(int width, int height, PixelAt pixelAt, const std::filesystem::pa
 }  // namespace
 
 bool writePng(const render::Image& image, const std::filesystem::path& path, std::string* error) {
-    return writeRgba(image.width, image.height, [&](int x, int y) { return image.pixel(x, y); }, path, error);
+    return writeRgba(
+        image.width, image.height, [&](int x, int y) { return image.pixel(x, y); }, path, error);
 }
 
 bool writePng(const BitmapData& bitmap, const std::filesystem::path& path, std::string* error) {
-    return writeRgba(bitmap.width(), bitmap.height(), [&](int x, int y) { return bitmap.getPixel32(x, y); }, path,
-                     error);
+    return writeRgba(
+        bitmap.width(), bitmap.height(), [&](int x, int y) { return bitmap.getPixel32(x, y); }, path, error);
 }
 
 }  // namespace rt

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+
 #include "platform/display/Graphics.h"
 
 namespace rt::render {
@@ -44,8 +45,10 @@ std::vector<Point> userOutline(const GraphicsShape& s, double k) {
     std::vector<Point> p;
     double x = s.x, y = s.y, w = s.width, h = s.height;
     switch (s.kind) {
-        case GraphicsShape::Path: return s.points;
-        case GraphicsShape::Rect: return {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+        case GraphicsShape::Path:
+            return s.points;
+        case GraphicsShape::Rect:
+            return {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
         case GraphicsShape::Ellipse: {
             if (w == 0 || h == 0) return p;
             int q = chordsFor(k * std::max(std::fabs(w), std::fabs(h)) / 2) / 4;
@@ -115,10 +118,14 @@ std::vector<Point> cutOutline(const GraphicsShape& s, const Matrix& m, const Are
     auto atY = [](double y) {
         return [y](const Point& a, const Point& b) { return Point(a.x + (b.x - a.x) * ((y - a.y) / (b.y - a.y)), y); };
     };
-    p = cutBy(p, [&](const Point& q) { return q.x >= to.x0; }, atX(to.x0));
-    p = cutBy(p, [&](const Point& q) { return q.x <= to.x1; }, atX(to.x1));
-    p = cutBy(p, [&](const Point& q) { return q.y >= to.y0; }, atY(to.y0));
-    p = cutBy(p, [&](const Point& q) { return q.y <= to.y1; }, atY(to.y1));
+    p = cutBy(
+        p, [&](const Point& q) { return q.x >= to.x0; }, atX(to.x0));
+    p = cutBy(
+        p, [&](const Point& q) { return q.x <= to.x1; }, atX(to.x1));
+    p = cutBy(
+        p, [&](const Point& q) { return q.y >= to.y0; }, atY(to.y0));
+    p = cutBy(
+        p, [&](const Point& q) { return q.y <= to.y1; }, atY(to.y1));
     if (p.size() < 3) p.clear();
     return p;
 }

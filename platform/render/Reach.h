@@ -6,6 +6,7 @@
 // reach that far are cut to the area being drawn first; texts beyond an em of kMaxEm are left out
 // (at that size a glyph is far larger than any target).
 #include <vector>
+
 #include "platform/geom/Geom.h"
 
 namespace rt {

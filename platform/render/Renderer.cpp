@@ -2,11 +2,13 @@
 
 #include <cairo-ft.h>
 #include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <vector>
+
 #include "platform/display/Bitmap.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/DisplayObject.h"
@@ -79,8 +81,12 @@ void roundRectPath(cairo_t* cr, double x, double y, double w, double h, double e
 
 void shapePath(cairo_t* cr, const GraphicsShape& s) {
     switch (s.kind) {
-        case GraphicsShape::Rect: cairo_rectangle(cr, s.x, s.y, s.width, s.height); break;
-        case GraphicsShape::RoundRect: roundRectPath(cr, s.x, s.y, s.width, s.height, s.ellipseW, s.ellipseH); break;
+        case GraphicsShape::Rect:
+            cairo_rectangle(cr, s.x, s.y, s.width, s.height);
+            break;
+        case GraphicsShape::RoundRect:
+            roundRectPath(cr, s.x, s.y, s.width, s.height, s.ellipseW, s.ellipseH);
+            break;
         case GraphicsShape::Ellipse:
             if (s.width != 0 && s.height != 0) {
                 cairo_save(cr);
@@ -115,17 +121,19 @@ void fillBitmap(cairo_t* cr, const BitmapData& d, cairo_filter_t filter, double 
     // The whole bitmap, as it reads, also where only a part is kept: cairo then samples the
     // very same pixels at the very same places. Up to a few megabytes are kept at hand.
     thread_local std::vector<uint32_t> scratch;
-    cairo_surface_t* s = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(d.pixels(scratch))), CAIRO_FORMAT_ARGB32,
-        d.width(), d.height(), d.width() * 4);
+    cairo_surface_t* s =
+        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(d.pixels(scratch))),
+                                            CAIRO_FORMAT_ARGB32, d.width(), d.height(), d.width() * 4);
     cairo_set_source_surface(cr, s, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), filter);
     // Edge pixels repeat outward under the filter: a smoothed bitmap keeps a hard edge (the
     // fill below ends it), and pixman's fast scaling paths apply.
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     bool shown = true;
-    if (outline) shown = outline();
-    else cairo_rectangle(cr, 0, 0, d.width(), d.height());
+    if (outline)
+        shown = outline();
+    else
+        cairo_rectangle(cr, 0, 0, d.width(), d.height());
     if (shown && alpha < 1) {
         cairo_clip(cr);
         cairo_paint_with_alpha(cr, alpha);
@@ -152,11 +160,11 @@ const cairo_font_options_t* fontOptions() {
 // area, and none that is hidden.
 struct PaintNode {
     const DisplayObject* o = nullptr;
-    Matrix m;             // its transform to the device
-    Box bounds;           // the device area of it and all below it
-    Box area;             // the part of that (with room for antialiasing) within the clip
-    int end = 0;          // the index just past its subtree
-    bool plain = false;   // neither it nor anything above it has alpha or a mask
+    Matrix m;            // its transform to the device
+    Box bounds;          // the device area of it and all below it
+    Box area;            // the part of that (with room for antialiasing) within the clip
+    int end = 0;         // the index just past its subtree
+    bool plain = false;  // neither it nor anything above it has alpha or a mask
 };
 
 class Painter {
@@ -328,9 +336,12 @@ private:
 
     void content(const DisplayObject& o, const Matrix& m, bool asMask, double alpha = 1) {
         if (!invertible(m)) return;
-        if (const Graphics* g = o.ownGraphics()) graphics(*g, m, asMask, alpha);
-        else if (auto* bm = dynamic_cast<const Bitmap*>(&o)) bitmap(*bm, m, asMask ? 1 : alpha);
-        else if (auto* tf = dynamic_cast<const TextField*>(&o)) text(*tf, m, asMask);
+        if (const Graphics* g = o.ownGraphics())
+            graphics(*g, m, asMask, alpha);
+        else if (auto* bm = dynamic_cast<const Bitmap*>(&o))
+            bitmap(*bm, m, asMask ? 1 : alpha);
+        else if (auto* tf = dynamic_cast<const TextField*>(&o))
+            text(*tf, m, asMask);
     }
 
     // Whether a shape may touch the drawable area (with room for antialiasing, hairlines and the
@@ -399,12 +410,16 @@ private:
             // wider than a few hundred thousand pixels is drawn that wide.
             double stretch = largestStretch(m);
             double half = !line ? 0 : s.lineWidth > 0 ? std::min(s.lineWidth * stretch / 2, kReach / 10) : 0.5;
-            if (!far) shapePath(cr_, s);
-            else if (!cutPath(s, m, 10 * half + 2)) continue;
+            if (!far)
+                shapePath(cr_, s);
+            else if (!cutPath(s, m, 10 * half + 2))
+                continue;
             if (fill) {
                 setColor(cr_, s.fill, asMask ? 1 : s.fillAlpha * alpha);
-                if (line) cairo_fill_preserve(cr_);
-                else cairo_fill(cr_);
+                if (line)
+                    cairo_fill_preserve(cr_);
+                else
+                    cairo_fill(cr_);
             }
             if (line) {
                 setColor(cr_, *s.line, s.lineAlpha * alpha);
@@ -662,7 +677,7 @@ void renderObject(Image& img, const DisplayObject& root, int width, int height, 
     img.pixels.resize(static_cast<size_t>(width) * height);
     if (width == 0 || height == 0) return;
     cairo_surface_t* s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(img.pixels.data()),
-                                                            CAIRO_FORMAT_ARGB32, img.width, img.height, img.stride());
+                                                             CAIRO_FORMAT_ARGB32, img.width, img.height, img.stride());
     cairo_t* cr = cairo_create(s);
     drawOver(cr, root, device, smoothing, &backgroundArgb);
     cairo_destroy(cr);

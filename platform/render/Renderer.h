@@ -6,6 +6,7 @@
 // masks only under its drawn shapes, whatever their alpha; masks are not drawn themselves).
 #include <filesystem>
 #include <string>
+
 #include "platform/geom/Geom.h"
 #include "platform/render/Image.h"
 

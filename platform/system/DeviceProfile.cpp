@@ -53,9 +53,13 @@ std::optional<DeviceProfile> DeviceProfile::preset(std::string_view name) {
     return std::nullopt;
 }
 
-const DeviceProfile& DeviceProfile::current() { return state().profile; }
+const DeviceProfile& DeviceProfile::current() {
+    return state().profile;
+}
 
-bool DeviceProfile::chosen() { return state().chosen; }
+bool DeviceProfile::chosen() {
+    return state().chosen;
+}
 
 void DeviceProfile::use(const DeviceProfile& p) {
     state().profile = p;
@@ -63,6 +67,8 @@ void DeviceProfile::use(const DeviceProfile& p) {
     if (Player* player = Player::current()) player->stage().setScreenSize(p.screenWidth, p.screenHeight);
 }
 
-void DeviceProfile::resetStatics() { state() = State(); }
+void DeviceProfile::resetStatics() {
+    state() = State();
+}
 
 }  // namespace rt

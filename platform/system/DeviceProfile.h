@@ -6,6 +6,7 @@
 // Until a host chooses, the device is the phone.
 #include <optional>
 #include <string_view>
+
 #include "platform/core/String.h"
 
 namespace rt {

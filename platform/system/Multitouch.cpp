@@ -12,7 +12,9 @@ String& mode() {
 }
 }  // namespace
 
-const String& Multitouch::inputMode() { return mode(); }
+const String& Multitouch::inputMode() {
+    return mode();
+}
 
 void Multitouch::setInputMode(const String& m) {
     if (m != MultitouchInputMode::NONE && m != MultitouchInputMode::GESTURE && m != MultitouchInputMode::TOUCH_POINT)
@@ -20,10 +22,18 @@ void Multitouch::setInputMode(const String& m) {
     mode() = m;
 }
 
-void Multitouch::resetStatics() { mode() = MultitouchInputMode::GESTURE; }
+void Multitouch::resetStatics() {
+    mode() = MultitouchInputMode::GESTURE;
+}
 
-bool Multitouch::supportsGestureEvents() { return DeviceProfile::current().gestureEvents; }
-bool Multitouch::supportsTouchEvents() { return DeviceProfile::current().touchEvents; }
-int Multitouch::maxTouchPoints() { return DeviceProfile::current().touchEvents ? DeviceProfile::current().maxTouchPoints : 0; }
+bool Multitouch::supportsGestureEvents() {
+    return DeviceProfile::current().gestureEvents;
+}
+bool Multitouch::supportsTouchEvents() {
+    return DeviceProfile::current().touchEvents;
+}
+int Multitouch::maxTouchPoints() {
+    return DeviceProfile::current().touchEvents ? DeviceProfile::current().maxTouchPoints : 0;
+}
 
 }  // namespace rt

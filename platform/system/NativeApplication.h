@@ -5,6 +5,7 @@
 // recorded, so tests and headless runs can see it.
 #include <functional>
 #include <optional>
+
 #include "platform/events/EventDispatcher.h"
 
 namespace rt {

@@ -4,6 +4,7 @@
 // activated() and deactivated(), which send ACTIVATE and DEACTIVATE to the content. Without a
 // host the window only keeps its state, so tests and headless runs can read it.
 #include <functional>
+
 #include "platform/events/EventDispatcher.h"
 
 namespace rt {

@@ -20,7 +20,9 @@ void RecordingWebViewBackend::attach(Stage* stage) {
     }
 }
 
-Stage* RecordingWebViewBackend::stage() const { return static_cast<Stage*>(stage_.lock().get()); }
+Stage* RecordingWebViewBackend::stage() const {
+    return static_cast<Stage*>(stage_.lock().get());
+}
 
 void RecordingWebViewBackend::setViewPort(const std::optional<Rectangle>& viewPort) {
     viewPort_ = viewPort;

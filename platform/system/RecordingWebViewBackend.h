@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
 #include "platform/system/WebViewBackend.h"
 
 namespace rt {

@@ -1,5 +1,8 @@
 #include "platform/system/SharedObject.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -7,8 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <fcntl.h>
-#include <unistd.h>
+
 #include "platform/core/Errors.h"
 #include "platform/core/Number.h"
 #include "platform/core/Trace.h"
@@ -55,11 +57,21 @@ void writeString(std::string& out, const String& s) {
     char buf[8];
     for (char16_t c : s) {
         switch (c) {
-            case u'"': out += "\\\""; break;
-            case u'\\': out += "\\\\"; break;
-            case u'\n': out += "\\n"; break;
-            case u'\r': out += "\\r"; break;
-            case u'\t': out += "\\t"; break;
+            case u'"':
+                out += "\\\"";
+                break;
+            case u'\\':
+                out += "\\\\";
+                break;
+            case u'\n':
+                out += "\\n";
+                break;
+            case u'\r':
+                out += "\\r";
+                break;
+            case u'\t':
+                out += "\\t";
+                break;
             default:
                 if (c < 0x20 || (c >= 0xD800 && c <= 0xDFFF)) {
                     std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(c));
@@ -104,8 +116,10 @@ void writeValue(std::string& out, const SharedValue& v, int depth) {
     } else if (const String* s = std::get_if<String>(&v)) {
         writeString(out, *s);
     } else if (const SharedDataPtr* o = std::get_if<SharedDataPtr>(&v)) {
-        if (*o) writeObject(out, **o, depth);
-        else out += "null";
+        if (*o)
+            writeObject(out, **o, depth);
+        else
+            out += "null";
     }
 }
 
@@ -209,30 +223,51 @@ private:
             const char e = text_[pos_ + 1];
             pos_ += 2;
             switch (e) {
-                case '"': out.push_back(u'"'); break;
-                case '\\': out.push_back(u'\\'); break;
-                case '/': out.push_back(u'/'); break;
-                case 'n': out.push_back(u'\n'); break;
-                case 'r': out.push_back(u'\r'); break;
-                case 't': out.push_back(u'\t'); break;
-                case 'b': out.push_back(u'\b'); break;
-                case 'f': out.push_back(u'\f'); break;
+                case '"':
+                    out.push_back(u'"');
+                    break;
+                case '\\':
+                    out.push_back(u'\\');
+                    break;
+                case '/':
+                    out.push_back(u'/');
+                    break;
+                case 'n':
+                    out.push_back(u'\n');
+                    break;
+                case 'r':
+                    out.push_back(u'\r');
+                    break;
+                case 't':
+                    out.push_back(u'\t');
+                    break;
+                case 'b':
+                    out.push_back(u'\b');
+                    break;
+                case 'f':
+                    out.push_back(u'\f');
+                    break;
                 case 'u': {
                     if (pos_ + 4 > text_.size()) fail("short \\u escape");
                     unsigned v = 0;
                     for (int k = 0; k < 4; ++k) {
                         const char h = text_[pos_ + static_cast<size_t>(k)];
                         v <<= 4;
-                        if (h >= '0' && h <= '9') v |= static_cast<unsigned>(h - '0');
-                        else if (h >= 'a' && h <= 'f') v |= static_cast<unsigned>(h - 'a' + 10);
-                        else if (h >= 'A' && h <= 'F') v |= static_cast<unsigned>(h - 'A' + 10);
-                        else fail("bad \\u escape");
+                        if (h >= '0' && h <= '9')
+                            v |= static_cast<unsigned>(h - '0');
+                        else if (h >= 'a' && h <= 'f')
+                            v |= static_cast<unsigned>(h - 'a' + 10);
+                        else if (h >= 'A' && h <= 'F')
+                            v |= static_cast<unsigned>(h - 'A' + 10);
+                        else
+                            fail("bad \\u escape");
                     }
                     pos_ += 4;
                     out.push_back(static_cast<char16_t>(v));
                     break;
                 }
-                default: fail("unknown escape");
+                default:
+                    fail("unknown escape");
             }
             runStart = pos_;
         }
@@ -265,13 +300,17 @@ std::shared_ptr<SharedObject> SharedObject::getLocal(const String& name) {
     return so;
 }
 
-void SharedObject::setStorageFolder(const std::string& folder) { folderSetting() = folder; }
+void SharedObject::setStorageFolder(const std::string& folder) {
+    folderSetting() = folder;
+}
 
 std::string SharedObject::storageFolder() {
     return folderSetting().empty() ? defaultFolder() : folderSetting();
 }
 
-void SharedObject::forgetOpenStores() { openStores().clear(); }
+void SharedObject::forgetOpenStores() {
+    openStores().clear();
+}
 
 std::string SharedObject::filePath() const {
     const std::string folder = storageFolder();
@@ -300,8 +339,10 @@ void SharedObject::load() {
     buf << in.rdbuf();
     std::string error;
     SharedDataPtr root;
-    if (!in.good() && !in.eof()) error = "read failed";
-    else root = parse(buf.str(), error);
+    if (!in.good() && !in.eof())
+        error = "read failed";
+    else
+        root = parse(buf.str(), error);
     if (!root) {
         warn("shared object store " + path + " cannot be read (" + error + "); it starts empty");
         return;

@@ -43,9 +43,13 @@ void StageWebView::setViewPort(const std::optional<Rectangle>& viewPort) {
     backend_->setViewPort(viewPort);
 }
 
-void StageWebView::loadString(const String& text, const String& mimeType) { backend_->loadString(text, mimeType); }
+void StageWebView::loadString(const String& text, const String& mimeType) {
+    backend_->loadString(text, mimeType);
+}
 
-void StageWebView::setBackendFactory(BackendFactory f) { factory() = std::move(f); }
+void StageWebView::setBackendFactory(BackendFactory f) {
+    factory() = std::move(f);
+}
 
 Rectangle StageWebView::toScreen(const Stage& stage, const Rectangle& r) {
     double s = stage.showAllScale();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
 #include "platform/core/String.h"
 #include "platform/geom/Geom.h"
 #include "platform/system/WebViewBackend.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+
 #include "platform/core/Errors.h"
 #include "platform/core/Runtime.h"
 
@@ -20,7 +21,8 @@ Registry& registry() {
     return *r;
 }
 void checkDelay(double delay) {
-    if (!std::isfinite(delay) || delay < 0) throw RangeError("Timer: the delay must be a finite number of ms, 0 or more");
+    if (!std::isfinite(delay) || delay < 0)
+        throw RangeError("Timer: the delay must be a finite number of ms, 0 or more");
 }
 }  // namespace
 
@@ -29,7 +31,9 @@ Timer::Timer(double delay, int repeatCount) : delay_(delay), repeatCount_(std::m
     registry().timers.push_back(this);
 }
 
-Timer::~Timer() { std::erase(registry().timers, this); }
+Timer::~Timer() {
+    std::erase(registry().timers, this);
+}
 
 void Timer::start() {
     if (running_) return;
@@ -38,7 +42,9 @@ void Timer::start() {
     order_ = registry().nextOrder++;
 }
 
-void Timer::stop() { running_ = false; }
+void Timer::stop() {
+    running_ = false;
+}
 
 void Timer::reset() {
     running_ = false;

@@ -12,6 +12,7 @@
 // fade jump, and catching them up one per tick would run it at the frame rate, several times
 // too fast. Dropping them lets the fade go on at its own pace once the clock runs again.
 #include <cstdint>
+
 #include "platform/events/EventDispatcher.h"
 
 namespace rt {

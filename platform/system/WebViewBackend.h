@@ -4,6 +4,7 @@
 // coordinates, as the content gives it; a backend that draws on a screen maps it through the
 // stage's shown-all scaling (StageWebView::toScreen) and follows the stage when it resizes.
 #include <optional>
+
 #include "platform/core/String.h"
 #include "platform/geom/Geom.h"
 

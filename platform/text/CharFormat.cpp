@@ -27,21 +27,30 @@ TextFormat CharFormat::toTextFormat() const {
 
 const String& CharFormat::alignName(TextAlign a) {
     switch (a) {
-        case TextAlign::Center: return TextFormatAlign::CENTER;
-        case TextAlign::Right: return TextFormatAlign::RIGHT;
-        case TextAlign::Justify: return TextFormatAlign::JUSTIFY;
-        case TextAlign::Left: break;
+        case TextAlign::Center:
+            return TextFormatAlign::CENTER;
+        case TextAlign::Right:
+            return TextFormatAlign::RIGHT;
+        case TextAlign::Justify:
+            return TextFormatAlign::JUSTIFY;
+        case TextAlign::Left:
+            break;
     }
     return TextFormatAlign::LEFT;
 }
 
 bool CharFormat::parseAlign(const String& name, TextAlign& out) {
     String n = toLowerAscii(name);
-    if (n == TextFormatAlign::LEFT) out = TextAlign::Left;
-    else if (n == TextFormatAlign::CENTER) out = TextAlign::Center;
-    else if (n == TextFormatAlign::RIGHT) out = TextAlign::Right;
-    else if (n == TextFormatAlign::JUSTIFY) out = TextAlign::Justify;
-    else return false;
+    if (n == TextFormatAlign::LEFT)
+        out = TextAlign::Left;
+    else if (n == TextFormatAlign::CENTER)
+        out = TextAlign::Center;
+    else if (n == TextFormatAlign::RIGHT)
+        out = TextAlign::Right;
+    else if (n == TextFormatAlign::JUSTIFY)
+        out = TextAlign::Justify;
+    else
+        return false;
     return true;
 }
 

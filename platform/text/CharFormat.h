@@ -2,6 +2,7 @@
 // The complete format of one character as the field stores it: nothing is left open.
 // Alignment and leading belong to paragraphs; the field keeps them equal across a paragraph.
 #include <cstdint>
+
 #include "platform/core/String.h"
 #include "platform/text/TextFormat.h"
 

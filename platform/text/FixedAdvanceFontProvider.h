@@ -3,6 +3,7 @@
 // fraction of the size, so tests can state their line breaks exactly.
 #include <map>
 #include <memory>
+
 #include "platform/text/FontProvider.h"
 
 namespace rt {
@@ -10,8 +11,7 @@ namespace rt {
 class FixedAdvanceFontProvider : public FontProvider {
 public:
     // Advance, ascent and descent as fractions of the size.
-    explicit FixedAdvanceFontProvider(double advancePerEm = 0.5, double ascentPerEm = 0.8,
-                                      double descentPerEm = 0.2);
+    explicit FixedAdvanceFontProvider(double advancePerEm = 0.5, double ascentPerEm = 0.8, double descentPerEm = 0.2);
     ~FixedAdvanceFontProvider() override;
     const FontMetrics& metrics(const String& family, bool bold, bool italic, double size) override;
 

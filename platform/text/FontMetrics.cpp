@@ -3,7 +3,10 @@
 namespace rt {
 
 FontMetrics::FontMetrics(double size, double ascent, double descent)
-    : size_(size), ascent_(ascent), descent_(descent), pages_(std::make_unique<std::unique_ptr<double[]>[]>(kPageCount)) {}
+    : size_(size),
+      ascent_(ascent),
+      descent_(descent),
+      pages_(std::make_unique<std::unique_ptr<double[]>[]>(kPageCount)) {}
 
 FontMetrics::~FontMetrics() = default;
 

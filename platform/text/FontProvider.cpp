@@ -29,6 +29,8 @@ void FontProvider::resetStatics() {
     if (chosen()) setCurrent(nullptr);
 }
 
-uint64_t FontProvider::generation() { return g_generation; }
+uint64_t FontProvider::generation() {
+    return g_generation;
+}
 
 }  // namespace rt

@@ -3,6 +3,7 @@
 // line breaks must not depend on a font version switch the process to fixed advances.
 #include <cstdint>
 #include <memory>
+
 #include "platform/core/String.h"
 #include "platform/text/FontMetrics.h"
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+
 #include "platform/text/FontProvider.h"
 
 struct FT_LibraryRec_;
@@ -74,8 +75,8 @@ private:
 
     FT_LibraryRec_* library_ = nullptr;
     _FcConfig* config_ = nullptr;
-    std::map<std::string, FT_FaceRec_*> files_;               // "path#index" -> face
-    std::map<std::string, std::unique_ptr<Face>> faces_;      // "family|b|i" -> face
+    std::map<std::string, FT_FaceRec_*> files_;           // "path#index" -> face
+    std::map<std::string, std::unique_ptr<Face>> faces_;  // "family|b|i" -> face
     std::map<std::pair<const Face*, double>, std::unique_ptr<FontMetrics>> metrics_;
     std::map<std::string, bool> warned_;
 };

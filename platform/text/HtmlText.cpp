@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 #include <vector>
+
 #include "platform/core/Number.h"
 #include "platform/text/Markup.h"
 
@@ -12,7 +13,9 @@ namespace {
 
 using namespace markup;
 
-char16_t upper(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
+char16_t upper(char16_t c) {
+    return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
+}
 
 String upperAscii(std::u16string_view s) {
     String r(s);
@@ -38,7 +41,7 @@ String decodeEntities(std::u16string_view s) {
 struct Tag {
     bool closing = false;
     bool selfClosing = false;
-    String name;  // upper case
+    String name;                                   // upper case
     std::vector<std::pair<String, String>> attrs;  // upper-case names, decoded values
     const String* attr(std::u16string_view n) const {
         for (auto& a : attrs)
@@ -221,8 +224,10 @@ private:
         } else if (name == u"U") {
             f.underline = true;
         } else if (name == u"P") {
-            if (pending_) flushPendingBreak();
-            else if (any_ && !endsWithBreak()) emit(u'\n', current());
+            if (pending_)
+                flushPendingBreak();
+            else if (any_ && !endsWithBreak())
+                emit(u'\n', current());
             f = current();
             if (auto* v = t.attr(u"ALIGN")) {
                 TextAlign a;
@@ -287,9 +292,12 @@ String HtmlText::write(const TextModel& model, const CharFormat& base) {
             if (f.underline) out += u"<U>";
             for (size_t k = a; k < b; ++k) {
                 char16_t c = t[k];
-                if (c == u'\n') out += u"<BR>";
-                else if (c == u'\r') out += u"&#13;";
-                else escapeInto(out, std::u16string_view(&t[k], 1), false);
+                if (c == u'\n')
+                    out += u"<BR>";
+                else if (c == u'\r')
+                    out += u"&#13;";
+                else
+                    escapeInto(out, std::u16string_view(&t[k], 1), false);
             }
             if (f.underline) out += u"</U>";
             if (f.italic) out += u"</I>";

@@ -10,6 +10,7 @@
 // attributes quoted, B/I/U where set, line feeds as BR, TEXTFORMAT where the leading differs
 // from the base format. Read back with the same base it gives the same characters and formats.
 #include <string_view>
+
 #include "platform/core/String.h"
 #include "platform/text/CharFormat.h"
 #include "platform/text/TextModel.h"

@@ -2,9 +2,15 @@
 
 namespace rt::markup {
 
-bool isAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-bool isAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-bool isSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
+bool isAsciiLetter(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+bool isAsciiDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
+bool isSpace(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
+}
 bool isNameChar(char16_t c) {
     return isAsciiLetter(c) || isAsciiDigit(c) || c == u'-' || c == u'_' || c == u':' || c == u'.';
 }
@@ -51,13 +57,20 @@ bool readEntity(std::u16string_view s, size_t i, String& text, size_t& next) {
         String name(body);
         for (auto& c : name)
             if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
-        if (name == u"lt") text = u"<";
-        else if (name == u"gt") text = u">";
-        else if (name == u"amp") text = u"&";
-        else if (name == u"quot") text = u"\"";
-        else if (name == u"apos") text = u"'";
-        else if (name == u"nbsp") text = u"\u00A0";
-        else return false;
+        if (name == u"lt")
+            text = u"<";
+        else if (name == u"gt")
+            text = u">";
+        else if (name == u"amp")
+            text = u"&";
+        else if (name == u"quot")
+            text = u"\"";
+        else if (name == u"apos")
+            text = u"'";
+        else if (name == u"nbsp")
+            text = u"\u00A0";
+        else
+            return false;
     }
     next = semi + 1;
     return true;
@@ -66,9 +79,12 @@ bool readEntity(std::u16string_view s, size_t i, String& text, size_t& next) {
 std::optional<uint32_t> parseColor(std::u16string_view s) {
     while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
     while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
-    if (!s.empty() && s[0] == u'#') s.remove_prefix(1);
-    else if (s.size() > 2 && s[0] == u'0' && (s[1] == u'x' || s[1] == u'X')) s.remove_prefix(2);
-    else return std::nullopt;
+    if (!s.empty() && s[0] == u'#')
+        s.remove_prefix(1);
+    else if (s.size() > 2 && s[0] == u'0' && (s[1] == u'x' || s[1] == u'X'))
+        s.remove_prefix(2);
+    else
+        return std::nullopt;
     if (s.size() != 6 && s.size() != 3) return std::nullopt;
     uint32_t c = 0;
     for (char16_t ch : s) {
@@ -90,14 +106,23 @@ String colorText(uint32_t c) {
 void escapeInto(String& out, std::u16string_view s, bool quote) {
     for (char16_t c : s) {
         switch (c) {
-            case u'<': out += u"&lt;"; break;
-            case u'>': out += u"&gt;"; break;
-            case u'&': out += u"&amp;"; break;
-            case u'"':
-                if (quote) out += u"&quot;";
-                else out.push_back(c);
+            case u'<':
+                out += u"&lt;";
                 break;
-            default: out.push_back(c);
+            case u'>':
+                out += u"&gt;";
+                break;
+            case u'&':
+                out += u"&amp;";
+                break;
+            case u'"':
+                if (quote)
+                    out += u"&quot;";
+                else
+                    out.push_back(c);
+                break;
+            default:
+                out.push_back(c);
         }
     }
 }

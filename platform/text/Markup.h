@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+
 #include "platform/core/String.h"
 
 namespace rt::markup {

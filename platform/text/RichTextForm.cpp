@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 #include <vector>
+
 #include "platform/core/Errors.h"
 #include "platform/core/Number.h"
 #include "platform/text/Markup.h"
@@ -20,7 +21,9 @@ const char16_t* const kRun = u"textformat";
     throw Error(std::string("rich text is not well-formed XML: ") + why + " at character " + std::to_string(at));
 }
 
-String boolText(bool b) { return b ? u"true" : u"false"; }
+String boolText(bool b) {
+    return b ? u"true" : u"false";
+}
 
 std::optional<bool> parseBool(const String& v) {
     String s = toLowerAscii(trimXmlSpace(v));
@@ -45,7 +48,8 @@ std::optional<uint32_t> parseRgb(const String& v) {
 
 class XmlScanner {
 public:
-    XmlScanner(std::u16string_view s, const CharFormat& inherit, TextModel& out) : s_(s), inherit_(inherit), out_(out) {}
+    XmlScanner(std::u16string_view s, const CharFormat& inherit, TextModel& out)
+        : s_(s), inherit_(inherit), out_(out) {}
 
     void run() {
         size_t n = s_.size();
@@ -233,8 +237,10 @@ String RichTextForm::write(const TextModel& model, size_t begin, size_t end) {
         for (size_t k = a; k < b; ++k) {
             char16_t c = model.text()[k];
             // A raw carriage return would be read back as a line feed by XML readers.
-            if (c == u'\r') out += u"&#13;";
-            else escapeInto(out, std::u16string_view(&model.text()[k], 1), false);
+            if (c == u'\r')
+                out += u"&#13;";
+            else
+                escapeInto(out, std::u16string_view(&model.text()[k], 1), false);
         }
         out += String(u")</") + kRun + u">";
         if (pos >= end) break;

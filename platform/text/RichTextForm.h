@@ -7,6 +7,7 @@
 // run intact. So "<flashrichtext version="1"><textformat>( )</textformat></flashrichtext>"
 // inserts exactly one space.
 #include <string_view>
+
 #include "platform/core/String.h"
 #include "platform/text/CharFormat.h"
 #include "platform/text/TextModel.h"

@@ -1,6 +1,7 @@
 #include "platform/text/TextField.h"
 
 #include <cmath>
+
 #include "platform/core/Errors.h"
 #include "platform/display/ArtBuilder.h"
 #include "platform/display/Create.h"
@@ -28,7 +29,9 @@ std::shared_ptr<DisplayObject> TextField::fromArt(const TextDef& def) {
     return tf;
 }
 
-void TextField::useForArt() { ArtBuilder::setTextFactory(&TextField::fromArt); }
+void TextField::useForArt() {
+    ArtBuilder::setTextFactory(&TextField::fromArt);
+}
 
 void TextField::changed() {
     dirty_ = true;
@@ -54,8 +57,10 @@ void TextField::fitBox() {
     if (!wordWrap_) {
         double w = layout_.textWidth() + gutters;
         double shift = boxWidth_ - w;
-        if (autoSize_ == TextFieldAutoSize::CENTER) setX(x() + shift / 2 * scaleX());
-        else if (autoSize_ == TextFieldAutoSize::RIGHT) setX(x() + shift * scaleX());
+        if (autoSize_ == TextFieldAutoSize::CENTER)
+            setX(x() + shift / 2 * scaleX());
+        else if (autoSize_ == TextFieldAutoSize::RIGHT)
+            setX(x() + shift * scaleX());
         if (w != boxWidth_) {
             boxWidth_ = w;
             dirty_ = true;  // alignment inside the box moves with it
@@ -68,7 +73,9 @@ void TextField::setText(const String& s) {
     changed();
 }
 
-String TextField::htmlText() const { return HtmlText::write(model_, default_); }
+String TextField::htmlText() const {
+    return HtmlText::write(model_, default_);
+}
 
 void TextField::setHtmlText(const String& html) {
     HtmlText::read(html, default_, model_);
@@ -88,14 +95,16 @@ int TextField::numLines() const {
 
 String TextField::getLineText(int i) const {
     ensureLayout();
-    if (i < 0 || i >= static_cast<int>(layout_.lines().size())) throw RangeError("The supplied index is out of bounds.");
+    if (i < 0 || i >= static_cast<int>(layout_.lines().size()))
+        throw RangeError("The supplied index is out of bounds.");
     const TextLine& line = layout_.lines()[i];
     return model_.text().substr(line.start, line.end - line.start);
 }
 
 int TextField::getLineOffset(int i) const {
     ensureLayout();
-    if (i < 0 || i >= static_cast<int>(layout_.lines().size())) throw RangeError("The supplied index is out of bounds.");
+    if (i < 0 || i >= static_cast<int>(layout_.lines().size()))
+        throw RangeError("The supplied index is out of bounds.");
     return static_cast<int>(layout_.lines()[i].start);
 }
 

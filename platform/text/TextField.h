@@ -10,6 +10,7 @@
 // resizes the box (so that the shown size becomes the value) and leaves scaleX and scaleY
 // alone. Text sits 2 pixels inside the box on every side and is clipped to the box.
 #include <cstdint>
+
 #include "platform/display/DisplayObject.h"
 #include "platform/display/Symbol.h"
 #include "platform/text/CharFormat.h"

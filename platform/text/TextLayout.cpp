@@ -1,6 +1,7 @@
 #include "platform/text/TextLayout.h"
 
 #include <algorithm>
+
 #include "platform/text/FontProvider.h"
 
 namespace rt {
@@ -63,9 +64,15 @@ void TextLayout::finishLine(const TextModel& model, uint32_t start, uint32_t end
     double avail = boxWidth_ - 2 * kGutter;
     double room = std::max(0.0, avail - width);
     switch (line.align) {
-        case TextAlign::Center: line.x = kGutter + room / 2; break;
-        case TextAlign::Right: line.x = kGutter + room; break;
-        default: line.x = kGutter; break;
+        case TextAlign::Center:
+            line.x = kGutter + room / 2;
+            break;
+        case TextAlign::Right:
+            line.x = kGutter + room;
+            break;
+        default:
+            line.x = kGutter;
+            break;
     }
     if (lines_.empty()) {
         line.y = kGutter;

@@ -6,6 +6,7 @@
 // A layout reuses its storage: laying out text of a size seen before allocates nothing.
 #include <cstdint>
 #include <vector>
+
 #include "platform/text/CharFormat.h"
 #include "platform/text/FontMetrics.h"
 #include "platform/text/TextModel.h"
@@ -16,7 +17,7 @@ struct TextLine {
     uint32_t start = 0, end = 0;  // [start, end) in the text, its line break included
     double width = 0;             // without hanging spaces and the line break
     double ascent = 0, descent = 0, leading = 0;
-    double x = 0, y = 0;          // top left of the line inside the field (gutter included)
+    double x = 0, y = 0;  // top left of the line inside the field (gutter included)
     TextAlign align = TextAlign::Left;
     double height() const { return ascent + descent; }
 };

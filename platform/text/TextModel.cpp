@@ -44,8 +44,10 @@ uint32_t TextModel::intern(const CharFormat& f) {
 
 void TextModel::pushRun(uint32_t length, uint32_t format) {
     if (length == 0) return;
-    if (!runs_.empty() && runs_.back().format == format) runs_.back().length += length;
-    else runs_.push_back(Run{length, format});
+    if (!runs_.empty() && runs_.back().format == format)
+        runs_.back().length += length;
+    else
+        runs_.push_back(Run{length, format});
 }
 
 void TextModel::compactFormats() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 #include <vector>
+
 #include "platform/core/String.h"
 #include "platform/text/CharFormat.h"
 

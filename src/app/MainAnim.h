@@ -4,6 +4,7 @@
 // arrival one step early so the page can open as it lands.
 #include <cstdint>
 #include <memory>
+
 #include "platform/display/MovieClip.h"
 
 namespace app {

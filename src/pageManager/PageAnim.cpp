@@ -34,7 +34,9 @@ void PageAnim::setUp(std::shared_ptr<contents::LinkData> linkedPage) {
     }
 }
 
-bool PageAnim::opensShownPage() { return samePage(currentPage, PageManager::myPage); }
+bool PageAnim::opensShownPage() {
+    return samePage(currentPage, PageManager::myPage);
+}
 
 void PageAnim::anim(rt::Event&) {
     if (opensShownPage()) {

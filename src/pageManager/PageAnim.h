@@ -2,6 +2,7 @@
 // The page area: walks back to its first frame to swap the page body and titles, and forward
 // to its last frame to show them; closes by walking back and hiding.
 #include <memory>
+
 #include "contents/LinkData.h"
 #include "contents/PageData.h"
 #include "platform/display/MovieClip.h"

@@ -2,6 +2,7 @@
 // Holds the current page body, builds a new one by the page's type, and is the pinch zoomer's
 // target so the reader can zoom and pan the body.
 #include <memory>
+
 #include "contents/PageData.h"
 #include "platform/display/MovieClip.h"
 

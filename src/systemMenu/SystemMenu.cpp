@@ -25,13 +25,19 @@ void SystemMenu::setUp() {
     setMouseChildren(true);
 }
 
-void SystemMenu::mode0() { mode = 0; }
+void SystemMenu::mode0() {
+    mode = 0;
+}
 
-void SystemMenu::mode1() { mode = 1; }
+void SystemMenu::mode1() {
+    mode = 1;
+}
 
 void SystemMenu::anim(rt::Event&) {
-    if (mode == 0) prevFrame();
-    else nextFrame();
+    if (mode == 0)
+        prevFrame();
+    else
+        nextFrame();
 }
 
 }  // namespace systemMenu

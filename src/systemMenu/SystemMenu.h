@@ -3,6 +3,7 @@
 // walks forward for inner pages and back for the home page.
 #include <cstdint>
 #include <memory>
+
 #include "platform/display/MovieClip.h"
 
 namespace systemMenu {

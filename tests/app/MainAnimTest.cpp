@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+
 #include "app/MainAnim.h"
 #include "app/events/AppEvents.h"
 #include "platform/art/ArtFile.h"

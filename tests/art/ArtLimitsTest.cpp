@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+
 #include "platform/art/ArtFile.h"
 #include "platform/display/ArtBuilder.h"
 #include "platform/display/DisplayObjectContainer.h"
@@ -94,8 +95,9 @@ TEST(ArtLimits, SizesAndScalesBeyondTheLimitsAreRefused) {
         std::string err = refusal(in(body));
         EXPECT_NE(err.find("out of range"), std::string::npos) << body << " -> " << err;
     }
-    std::string keyed = "<art document='A'><symbol name='A' frames='3'><shapes><key frame='3' scaleY='2e4'/>"
-                        "<rect width='1' height='1'/></shapes></symbol></art>";
+    std::string keyed =
+        "<art document='A'><symbol name='A' frames='3'><shapes><key frame='3' scaleY='2e4'/>"
+        "<rect width='1' height='1'/></shapes></symbol></art>";
     EXPECT_NE(refusal(keyed).find("out of range"), std::string::npos);
     const char* atTheLimits[] = {
         "<rect x='-100000' y='100000' width='100000' height='-100000' line='#000000' lineWidth='100000'/>",

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+
 #include "platform/art/ArtFile.h"
 #include "platform/core/Trace.h"
 #include "platform/display/ArtBuilder.h"

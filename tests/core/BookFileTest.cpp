@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+
 #include "platform/core/Runtime.h"
 
 namespace fs = std::filesystem;

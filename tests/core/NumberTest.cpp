@@ -1,5 +1,7 @@
-#include <cmath>
 #include <gtest/gtest.h>
+
+#include <cmath>
+
 #include "platform/core/Number.h"
 
 using rt::u;
@@ -9,9 +11,21 @@ TEST(Number, TextToNumberTable) {
         const char* text;
         double expected;
     } cases[] = {
-        {"2.9", 2.9},  {" 4 ", 4},       {"   ", 0},        {"", 0},       {"-1", -1},      {"+7", 7},
-        {"1e3", 1000}, {"1.5E-2", 0.015}, {"0x1F", 31},     {"0XfF", 255}, {".5", 0.5},     {"5.", 5},
-        {"\t12\n", 12}, {"-Infinity", -INFINITY}, {"4294967295", 4294967295.0},
+        {"2.9", 2.9},
+        {" 4 ", 4},
+        {"   ", 0},
+        {"", 0},
+        {"-1", -1},
+        {"+7", 7},
+        {"1e3", 1000},
+        {"1.5E-2", 0.015},
+        {"0x1F", 31},
+        {"0XfF", 255},
+        {".5", 0.5},
+        {"5.", 5},
+        {"\t12\n", 12},
+        {"-Infinity", -INFINITY},
+        {"4294967295", 4294967295.0},
     };
     for (auto& c : cases) EXPECT_EQ(rt::toNumber(u(c.text)), c.expected) << c.text;
     for (const char* bad : {"abc", "1a", "0x", "0xG", "--1", "1e", "e5", ".", "1 2", "inf", "nan", "٣"})

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
 #include "platform/art/ArtFile.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Runtime.h"

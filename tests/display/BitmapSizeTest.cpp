@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+
 #include "platform/core/Errors.h"
 #include "platform/display/BitmapData.h"
 
@@ -17,10 +18,22 @@ TEST(BitmapSize, SizesOutsideTheLimitsAreInvalidBeforeAnyConversion) {
         double w, h;
     };
     const Case bad[] = {
-        {3e9, 10},    {10, 3e9},     {-3e9, 10},   {1e300, 1e300}, {std::nan(""), 10}, {10, std::nan("")},
-        {kInf, 10},   {10, -kInf},   {0.99, 10},   {0, 10},        {-1, 10},           {8192, 1},
-        {1, 8192},    {4096, 4096},  // 16,777,216 pixels: one more than a bitmap may hold
-        {2147483648.0, 1},          // one past the largest int
+        {3e9, 10},
+        {10, 3e9},
+        {-3e9, 10},
+        {1e300, 1e300},
+        {std::nan(""), 10},
+        {10, std::nan("")},
+        {kInf, 10},
+        {10, -kInf},
+        {0.99, 10},
+        {0, 10},
+        {-1, 10},
+        {8192, 1},
+        {1, 8192},
+        {4096, 4096},       // 16,777,216 pixels: one more than a bitmap may
+                            // hold
+        {2147483648.0, 1},  // one past the largest int
     };
     for (const auto& c : bad) {
         SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
@@ -41,10 +54,7 @@ TEST(BitmapSize, SizesWithinTheLimitsAreTruncated) {
         int wantW, wantH;
     };
     const Case good[] = {
-        {1, 1, 1, 1},
-        {1.99, 2.5, 1, 2},
-        {8191.9, 2, 8191, 2},
-        {4096, 4095.5, 4096, 4095},  // 16,773,120 pixels
+        {1, 1, 1, 1}, {1.99, 2.5, 1, 2}, {8191.9, 2, 8191, 2}, {4096, 4095.5, 4096, 4095},  // 16,773,120 pixels
     };
     for (const auto& c : good) {
         SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
 #include "platform/display/Bitmap.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/Create.h"
@@ -18,8 +19,8 @@ using Areas = rt::Stage::ChangedAreas;
 // Whether the areas cover every point of r.
 bool covers(const Areas& d, const rt::Rectangle& r) {
     if (d.everything) return true;
-    const rt::Point corners[] = {{r.x, r.y}, {r.right() - 0.01, r.y}, {r.x, r.bottom() - 0.01},
-                                 {r.right() - 0.01, r.bottom() - 0.01}};
+    const rt::Point corners[] = {
+        {r.x, r.y}, {r.right() - 0.01, r.y}, {r.x, r.bottom() - 0.01}, {r.right() - 0.01, r.bottom() - 0.01}};
     for (const rt::Point& p : corners) {
         bool in = false;
         for (const rt::Rectangle& a : d.areas) in = in || a.contains(p.x, p.y);
@@ -230,7 +231,9 @@ TEST(ChangedAreas, ChangedPixelsOfALargeBitmapAreMarkedWhereTheyAre) {
     };
     const Change changes[] = {
         {"setPixel32", [](rt::BitmapData& d) { d.setPixel32(1500, 900, 0xFF00FF00); }, {1500, 900, 1, 1}},
-        {"fillRect", [](rt::BitmapData& d) { d.fillRect(rt::Rectangle(10, 20, 30, 40), 0xFF0000FF); }, {10, 20, 30, 40}},
+        {"fillRect",
+         [](rt::BitmapData& d) { d.fillRect(rt::Rectangle(10, 20, 30, 40), 0xFF0000FF); },
+         {10, 20, 30, 40}},
         {"dispose", [](rt::BitmapData& d) { d.dispose(); }, {0, 0, 2000, 1000}},
         {"draw",
          [](rt::BitmapData& d) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+
 #include "platform/display/Shape.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
@@ -53,8 +54,8 @@ TEST(DisplayList, AddAndRemoveEventsInOrderWithStageStillSet) {
     Log log;
     for (auto* o : {static_cast<rt::DisplayObject*>(stage.get()), static_cast<rt::DisplayObject*>(leaf.get()),
                     static_cast<rt::DisplayObject*>(inner.get())}) {
-        for (auto* t : {&rt::Event::ADDED, &rt::Event::REMOVED, &rt::Event::ADDED_TO_STAGE,
-                        &rt::Event::REMOVED_FROM_STAGE})
+        for (auto* t :
+             {&rt::Event::ADDED, &rt::Event::REMOVED, &rt::Event::ADDED_TO_STAGE, &rt::Event::REMOVED_FROM_STAGE})
             o->addEventListener(*t, &log, &Log::on);
     }
     box->addChild(leaf);
@@ -62,9 +63,9 @@ TEST(DisplayList, AddAndRemoveEventsInOrderWithStageStillSet) {
                                                    "addedToStage leaf@leaf on", "addedToStage inner@inner on"}));
     log.lines.clear();
     box->removeChild(leaf.get());
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"removed leaf@leaf on", "removed leaf@stage on",
-                                                   "removedFromStage leaf@leaf on",
-                                                   "removedFromStage inner@inner on"}));
+    EXPECT_EQ(log.lines,
+              (std::vector<std::string>{"removed leaf@leaf on", "removed leaf@stage on",
+                                        "removedFromStage leaf@leaf on", "removedFromStage inner@inner on"}));
     EXPECT_EQ(leaf->parent(), nullptr);
     EXPECT_EQ(inner->stage(), nullptr);
 }

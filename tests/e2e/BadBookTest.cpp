@@ -3,8 +3,10 @@
 // content file is missing or broken has an error that names the file (and for XML faults the
 // line and column), which the hosts show; missing media do not make a book broken.
 #include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
+
 #include "BookRun.h"
 #include "OpenBook.h"
 #include "app/events/PageEvent.h"
@@ -32,7 +34,9 @@ fs::path makeBook(const char* dataXml, const char* artXml = nullptr) {
     return dir;
 }
 
-std::string contentFile(const fs::path& book) { return (book / "Data" / "data.xml").string(); }
+std::string contentFile(const fs::path& book) {
+    return (book / "Data" / "data.xml").string();
+}
 
 const char* kBrokenMedia = R"(<?xml version="1.0" encoding="UTF-8"?>
 <book>
@@ -68,7 +72,8 @@ TEST(BadBook, EmptyOrMalformedContentFileIsAnErrorWithLineAndColumn) {
     for (const Case& c : {
              Case{"", "line 1, column 1"},
              Case{"<book>\n  <page id=\"homePage\">\n</book>", "line 3, column 3"},
-             Case{"<book>\r\n<page id=\"homePage\"><title>خانه</title></page>\r\n<page id=\"x\"></book>", "line 3, column 16"},
+             Case{"<book>\r\n<page id=\"homePage\"><title>خانه</title></page>\r\n<page id=\"x\"></book>",
+                  "line 3, column 16"},
          }) {
         rt::TraceCapture cap;
         fs::path dir = makeBook(c.xml);
@@ -134,7 +139,8 @@ TEST(BadBook, MissingPagesImagesAndMusicGiveEmptyPagesAndSilence) {
     p1->id = u"p1";
     p1->level = -1;
     book.doc->dispatchEvent(PageEvent(PageEvent::PAGE_CHANGED, p1));
-    ASSERT_TRUE(book.tickUntil([] { return pageManager::PageManager::myPage && pageManager::PageManager::myPage->id == u"p1"; }, 200));
+    ASSERT_TRUE(book.tickUntil(
+        [] { return pageManager::PageManager::myPage && pageManager::PageManager::myPage->id == u"p1"; }, 200));
     ASSERT_TRUE(book.tickUntil([&] { return cap.hasWarningContaining("missing.png"); }, 50));
     EXPECT_NE(pageManager::PageManager::ME->currentBody(), nullptr);
     EXPECT_FALSE(book.opened.error());

@@ -1,6 +1,7 @@
 // The reader's view of the bundled book, kept as golden images: the home screen and the main
 // menu page. VOREL_UPDATE_GOLDEN=1 rewrites them (look at them before committing).
 #include <gtest/gtest.h>
+
 #include "BookRun.h"
 #include "pageManager/PageAnim.h"
 #include "pageManager/PageManager.h"
@@ -18,10 +19,12 @@ void openMainMenu(BookRun& book) {
     ASSERT_TRUE(book.tickUntil([] { return Vorel::appIsReady; }));
     book.player.tick(30);
     book.tapOn(book.find(u"MainMenu"));
-    ASSERT_TRUE(book.tickUntil([] {
-        auto& area = pageManager::PageAnim::ME;
-        return pageManager::PageManager::myPage && area->currentFrame() == area->totalFrames();
-    }, 200));
+    ASSERT_TRUE(book.tickUntil(
+        [] {
+            auto& area = pageManager::PageAnim::ME;
+            return pageManager::PageManager::myPage && area->currentFrame() == area->totalFrames();
+        },
+        200));
     book.player.tick(60);
 }
 
@@ -53,7 +56,7 @@ TEST(BookGolden, AMissingOrMovedLineOfTextFailsAndAFractionOfAPixelDoesNot) {
     auto compared = [&] { return golden::compare(rt::render::renderStage(stage, 0.5), *expected); };
     ASSERT_TRUE(compared().matches()) << compared().describe();
 
-    auto* title = book.find(u"title_txt");  // the clip holding the title's text
+    auto* title = book.find(u"title_txt");   // the clip holding the title's text
     auto* rowText = book.find(u"menu_txt");  // the first row's
     ASSERT_TRUE(title && rowText);
     for (rt::DisplayObject* line : {title, rowText}) {

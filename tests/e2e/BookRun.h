@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <thread>
+
 #include "OpenBook.h"
 #include "Vorel.h"
 #include "contents/Contents.h"

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
+
+#include "BookRun.h"
 #include "app/MainAnim.h"
 #include "app/events/PageEvent.h"
-#include "BookRun.h"
 #include "pageManager/PageAnim.h"
 #include "pageManager/PageManager.h"
 #include "pageManager/pageTypes/PageMenus.h"
@@ -22,7 +23,9 @@ bool onPage(const char* id) {
            pageManager::PageAnim::ME->currentFrame() == pageManager::PageAnim::ME->totalFrames();
 }
 
-bool atHome() { return PageEvent::currentPage() == u"homePage" && !pageManager::PageAnim::ME->visible(); }
+bool atHome() {
+    return PageEvent::currentPage() == u"homePage" && !pageManager::PageAnim::ME->visible();
+}
 
 // The text pages' shared web view, as the headless run records it.
 const rt::RecordingWebViewBackend& webView() {

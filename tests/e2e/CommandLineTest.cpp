@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+
 #include "Program.h"
 
 namespace fs = std::filesystem;
@@ -22,16 +23,18 @@ Ran vorel(const std::string& args) {
     fs::path errFile = fs::temp_directory_path() / ("vorel-cli-" + std::to_string(::getpid()) + ".err");
     fs::path store = fs::temp_directory_path() / ("vorel-cli-store-" + std::to_string(::getpid()));
     Ran r;
-    r.code = program::run("cd '" + program::sourceDir().string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_DATA_HOME HOME='" +
-                          store.string() + "' '" + program::vorelBinary().string() + "' " + args + " >/dev/null 2>'" +
-                          errFile.string() + "'");
+    r.code = program::run("cd '" + program::sourceDir().string() +
+                          "' && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_DATA_HOME HOME='" + store.string() + "' '" +
+                          program::vorelBinary().string() + "' " + args + " >/dev/null 2>'" + errFile.string() + "'");
     r.err = program::readFile(errFile);
     fs::remove(errFile);
     fs::remove_all(store);
     return r;
 }
 
-bool says(const Ran& r, const std::string& part) { return r.err.find(part) != std::string::npos; }
+bool says(const Ran& r, const std::string& part) {
+    return r.err.find(part) != std::string::npos;
+}
 
 class CommandLine : public ::testing::Test {
 protected:

@@ -1,9 +1,9 @@
 // The real window under Xvfb, driven by tests/e2e/desktop_xvfb.sh: home screen, main menu, a
 // text page in the web view, home from the text page and the main menu again, back from a text
-// page, a text page closed and opened again, the back key, closing; and a broken book. This test runs the script and then checks what it left: the web
-// view's reported place against the window's stage mapping, the window's own pixels where the
-// web view stands (and no longer stands once the reader is home), and the broken book's message.
-// Skipped where Xvfb, xdotool or the window build are missing.
+// page, a text page closed and opened again, the back key, closing; and a broken book. This test runs the script and
+// then checks what it left: the web view's reported place against the window's stage mapping, the window's own pixels
+// where the web view stands (and no longer stands once the reader is home), and the broken book's message. Skipped
+// where Xvfb, xdotool or the window build are missing.
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
 #include "HostileBook.h"
 #include "Program.h"
 #include "hosts/ViewMapping.h"

@@ -52,10 +52,17 @@ inline std::string xmlEscaped(const std::string& s) {
     std::string out;
     for (char c : s) {
         switch (c) {
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '&': out += "&amp;"; break;
-            default: out += c;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '&':
+                out += "&amp;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -233,19 +240,35 @@ private:
                "<script>new Image().src = 'media/marks/script.png'; document.title = 'script ran'; fetch('" +
                net + "/fetch'); new WebSocket('ws://127.0.0.1:" + std::to_string(port) +
                "/ws');</script>"
-               "<img src=\"" + net + "/image.png\" onerror=\"new Image().src = 'media/marks/onerror.png'\">"
+               "<img src=\"" +
+               net +
+               "/image.png\" onerror=\"new Image().src = 'media/marks/onerror.png'\">"
                "<iframe src=\"javascript:new Image().src = 'vorel-book://book/media/marks/jsurl.png'\"></iframe>"
                "<img src=\"media/titles/escape.png\"><img src=\"media/art/away/secret.png\">"
                "<img src=\"../outside/secret.png\"><img src=\"..%2F..%2Foutside%2Fsecret.png\">"
-               "<img src=\"file://" + secret + "\"><img src=\"" + secret + "\">"
-               "<link rel=\"stylesheet\" href=\"" + net + "/style.css\">"
-               "<link rel=\"preconnect\" href=\"" + net + "/\"><link rel=\"dns-prefetch\" href=\"" + net + "/\">"
-               "<link rel=\"preload\" as=\"image\" href=\"" + net + "/preload.png\">"
-               "<div style=\"background-image: url(" + net + "/background.png)\">.</div>"
-               "<iframe src=\"" + net + "/frame\"></iframe><iframe src=\"file://" + outside.string() +
+               "<img src=\"file://" +
+               secret + "\"><img src=\"" + secret +
+               "\">"
+               "<link rel=\"stylesheet\" href=\"" +
+               net +
+               "/style.css\">"
+               "<link rel=\"preconnect\" href=\"" +
+               net + "/\"><link rel=\"dns-prefetch\" href=\"" + net +
+               "/\">"
+               "<link rel=\"preload\" as=\"image\" href=\"" +
+               net +
+               "/preload.png\">"
+               "<div style=\"background-image: url(" +
+               net +
+               "/background.png)\">.</div>"
+               "<iframe src=\"" +
+               net + "/frame\"></iframe><iframe src=\"file://" + outside.string() +
                "/secret.txt\"></iframe>"
-               "<video src=\"" + net + "/video.mp4\" autoplay></video>"
-               "<meta http-equiv=\"refresh\" content=\"0;url=" + net + "/refresh\">";
+               "<video src=\"" +
+               net +
+               "/video.mp4\" autoplay></video>"
+               "<meta http-equiv=\"refresh\" content=\"0;url=" +
+               net + "/refresh\">";
     }
 };
 

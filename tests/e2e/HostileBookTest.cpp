@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+
 #include "BookRun.h"
 #include "HostileBook.h"
 #include "app/events/PageEvent.h"
@@ -52,9 +53,9 @@ TEST(HostileBook, NamesOutsideTheFolderAreRefusedAndNeverOpened) {
     struct Named {
         std::string path, reason;
     } named[] = {
-        {"\"../outside/secret.mp3\"", "leads out of the book folder"},           // the music
-        {"image " + absolute + ":", "an absolute path"},                         // a title image
-        {"image media/titles/escape.png:", "leads out of the book folder"},      // a title image, by a link
+        {"\"../outside/secret.mp3\"", "leads out of the book folder"},             // the music
+        {"image " + absolute + ":", "an absolute path"},                           // a title image
+        {"image media/titles/escape.png:", "leads out of the book folder"},        // a title image, by a link
         {"art image media/art/away/secret.png:", "leads out of the book folder"},  // a bitmap, by a folder link
         {"art image media/../../outside/secret.png:", "leads out of the book folder"},
     };

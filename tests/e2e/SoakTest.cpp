@@ -2,12 +2,14 @@
 // invariants at every frame. CI runs this short version (also under the sanitizers); the long
 // one is the same loop with more frames (VOREL_SOAK_FRAMES).
 #include <gtest/gtest.h>
+#include <malloc.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <malloc.h>
 #include <random>
 #include <string>
+
 #include "BookRun.h"
 #include "app/events/PageEvent.h"
 #include "pageManager/PageManager.h"
@@ -27,7 +29,9 @@ long statusKb(const char* field) {
         if (line.compare(0, n, field) == 0) return std::atol(line.c_str() + n);
     return 0;
 }
-long residentKb() { return statusKb("VmRSS:"); }
+long residentKb() {
+    return statusKb("VmRSS:");
+}
 
 // Every child names its container as parent, and appears in one container only once.
 void checkTree(const rt::DisplayObjectContainer& c, int& count) {
@@ -57,10 +61,11 @@ TEST(Soak, RandomReaderActionsKeepTheInvariants) {
     for (long frame = 0; frame < frames; ++frame) {
         if (frame == 50000) rssWarm = residentKb();
         if (frame % 50000 == 0 && std::getenv("VOREL_SOAK_FRAMES"))
-            std::printf("frame %ld: %ld kB resident (%ld kB anonymous, %ld kB of files), %zu kB heap in use, "
-                        "%zu display objects\n",
-                        frame, residentKb(), statusKb("RssAnon:"), statusKb("RssFile:"),
-                        (mallinfo2().uordblks + mallinfo2().hblkhd) / 1024, rt::DisplayObject::liveCount());
+            std::printf(
+                "frame %ld: %ld kB resident (%ld kB anonymous, %ld kB of files), %zu kB heap in use, "
+                "%zu display objects\n",
+                frame, residentKb(), statusKb("RssAnon:"), statusKb("RssFile:"),
+                (mallinfo2().uordblks + mallinfo2().hblkhd) / 1024, rt::DisplayObject::liveCount());
         int action = static_cast<int>(rng() % 100);
         if (dragging) {
             dx += std::uniform_real_distribution<double>(-20, 20)(rng);

@@ -2,16 +2,16 @@
 // animations have brought it there (the drifting clouds never rest and hold nothing back), once
 // per arrival, and the menu rows numbered as the reader sees them, top first. The hosts are
 // programs, not a library, so the watch's source is compiled into this test directly.
-#include "hosts/StateWatch.cpp"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
+
 #include "BookRun.h"
 #include "Vorel.h"
+#include "hosts/StateWatch.cpp"
 
 using app::events::PageEvent;
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+
 #include <memory>
+
 #include "platform/core/Trace.h"
 #include "platform/events/EventDispatcher.h"
 #include "platform/events/MouseEvent.h"
@@ -18,7 +20,9 @@ struct Counter : rt::Trackable {
 };
 
 int g_freeCalls = 0;
-void freeListener(rt::Event&) { ++g_freeCalls; }
+void freeListener(rt::Event&) {
+    ++g_freeCalls;
+}
 
 const rt::String kType = u"ping";
 

@@ -1,9 +1,9 @@
-#include "hosts/Options.cpp"  // the hosts are programs, not a library
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "hosts/Options.cpp"  // the hosts are programs, not a library
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "hosts/ViewMapping.h"
-
 #include <gtest/gtest.h>
+
+#include "hosts/ViewMapping.h"
 
 namespace {
 
@@ -31,8 +31,8 @@ TEST(ViewMapping, ScaleOffsetAndBarsFollowTheScreenAndTheArea) {
         {"phone half", make(1024, 768, 1136, 640, 568, 320), 320.0 / 768, (568 - 1024 * 320.0 / 768) / 2, 0,
          rt::Rectangle(0, 0, 568, 320)},
         // A window taller than the screen's shape: the screen is centred with bars above and below.
-        {"bars above and below", make(1024, 768, 1136, 640, 1136, 840), 640.0 / 768,
-         (1136 - 1024 * 640.0 / 768) / 2, 100, rt::Rectangle(0, 100, 1136, 640)},
+        {"bars above and below", make(1024, 768, 1136, 640, 1136, 840), 640.0 / 768, (1136 - 1024 * 640.0 / 768) / 2,
+         100, rt::Rectangle(0, 100, 1136, 640)},
         // A window wider than the screen's shape: bars left and right of the screen.
         {"bars left and right", make(1024, 768, 1024, 768, 1224, 768), 1, 100, 0, rt::Rectangle(100, 0, 1024, 768)},
         // A stage taller than the screen's shape.

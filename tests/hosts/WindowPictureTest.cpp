@@ -1,10 +1,10 @@
 // The window's picture, redrawn by changed areas. The hosts are programs, not a library, so the
 // picture's source is compiled into this test directly.
-#include "hosts/desktop/WindowPicture.cpp"
-
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include "hosts/desktop/WindowPicture.cpp"
 #include "platform/display/Bitmap.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/Create.h"

@@ -1,7 +1,8 @@
-#include "AnimData.h"
-
 #include <gtest/gtest.h>
+
 #include <stdexcept>
+
+#include "AnimData.h"
 #include "platform/art/ArtFile.h"
 #include "platform/core/Trace.h"
 #include "platform/display/ArtBuilder.h"
@@ -40,9 +41,9 @@ TEST_F(Fades, StepChoiceByFadeTime) {
         int ticks;
     };
     const Case cases[] = {
-        {true, 1, 1, 2},          {false, 1, 0.05, 20},     {true, 0, 0.05, 20},   {false, 0, 0.05, 20},
-        {true, -2, 0.05, 20},     {false, -2, 0.05, 20},    {true, 0.5, 0.5, 3},   {false, 0.5, 0.5, 3},
-        {true, 1.5, 0.05, 20},    {false, 0.999, 0.999, 2}, {true, 0.25, 0.25, 5}, {false, 0.25, 0.25, 5},
+        {true, 1, 1, 2},       {false, 1, 0.05, 20},     {true, 0, 0.05, 20},   {false, 0, 0.05, 20},
+        {true, -2, 0.05, 20},  {false, -2, 0.05, 20},    {true, 0.5, 0.5, 3},   {false, 0.5, 0.5, 3},
+        {true, 1.5, 0.05, 20}, {false, 0.999, 0.999, 2}, {true, 0.25, 0.25, 5}, {false, 0.25, 0.25, 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.in ? "in " : "out ") + std::to_string(c.fadeTime));
@@ -50,8 +51,12 @@ TEST_F(Fades, StepChoiceByFadeTime) {
         double from = c.in ? 0 : 1;
         clip->setAlpha(from);
         int done = 0;
-        if (c.in) AnimData::fadeIn(clip.get(), [&] { ++done; }, c.fadeTime);
-        else AnimData::fadeOut(clip.get(), [&] { ++done; }, c.fadeTime);
+        if (c.in)
+            AnimData::fadeIn(
+                clip.get(), [&] { ++done; }, c.fadeTime);
+        else
+            AnimData::fadeOut(
+                clip.get(), [&] { ++done; }, c.fadeTime);
         auto seen = run(*clip, 100);
         ASSERT_EQ(static_cast<int>(seen.size()), c.ticks);
         for (int k = 1; k < c.ticks; ++k)
@@ -67,7 +72,8 @@ TEST_F(Fades, FadeInWithStepOneEndsOnTheSecondTick) {
     clip->setAlpha(0);
     clip->setVisible(false);
     bool done = false;
-    AnimData::fadeIn(clip.get(), [&] { done = true; }, 1);
+    AnimData::fadeIn(
+        clip.get(), [&] { done = true; }, 1);
     EXPECT_TRUE(clip->visible());
     player.tick();
     EXPECT_EQ(clip->alpha(), 1);
@@ -108,10 +114,12 @@ TEST_F(Fades, ANewFadeReplacesTheRunningOne) {
     auto clip = clipOnStage();
     clip->setAlpha(0);
     std::vector<std::string> calls;
-    AnimData::fadeIn(clip.get(), [&] { calls.push_back("in"); }, 0.1);
+    AnimData::fadeIn(
+        clip.get(), [&] { calls.push_back("in"); }, 0.1);
     player.tick(3);
     EXPECT_NEAR(clip->alpha(), 0.3, 1e-12);
-    AnimData::fadeOut(clip.get(), [&] { calls.push_back("out"); }, 0.1);
+    AnimData::fadeOut(
+        clip.get(), [&] { calls.push_back("out"); }, 0.1);
     player.tick();
     EXPECT_NEAR(clip->alpha(), 0.2, 1e-12);
     player.tick(10);
@@ -126,8 +134,10 @@ TEST_F(Fades, TwoClipsKeepTheirOwnStepAndCompletion) {
     a->setAlpha(0);
     b->setAlpha(0);
     std::vector<std::string> calls;
-    AnimData::fadeIn(a.get(), [&] { calls.push_back("a"); }, 0.5);
-    AnimData::fadeIn(b.get(), [&] { calls.push_back("b"); }, 0.25);
+    AnimData::fadeIn(
+        a.get(), [&] { calls.push_back("a"); }, 0.5);
+    AnimData::fadeIn(
+        b.get(), [&] { calls.push_back("b"); }, 0.25);
     player.tick();
     EXPECT_EQ(a->alpha(), 0.5);
     EXPECT_EQ(b->alpha(), 0.25);
@@ -140,12 +150,14 @@ TEST_F(Fades, TwoClipsKeepTheirOwnStepAndCompletion) {
 TEST_F(Fades, ACompletionThatThrowsIsDroppedAndLaterFadesWork) {
     auto clip = clipOnStage();
     rt::TraceCapture cap;
-    AnimData::fadeOut(clip.get(), [] { throw std::runtime_error("broken"); }, 0.5);
+    AnimData::fadeOut(
+        clip.get(), [] { throw std::runtime_error("broken"); }, 0.5);
     player.tick(3);
     EXPECT_FALSE(clip->visible());
     EXPECT_TRUE(cap.traces().empty());
     bool done = false;
-    AnimData::fadeIn(clip.get(), [&] { done = true; }, 0.5);
+    AnimData::fadeIn(
+        clip.get(), [&] { done = true; }, 0.5);
     player.tick(3);
     EXPECT_TRUE(done);
     EXPECT_EQ(clip->alpha(), 1);
@@ -155,10 +167,14 @@ TEST_F(Fades, ACompletionMayStartTheNextFadeOnTheSameClip) {
     auto clip = clipOnStage();
     clip->setAlpha(0);
     std::vector<std::string> calls;
-    AnimData::fadeIn(clip.get(), [&] {
-        calls.push_back("in");
-        AnimData::fadeOut(clip.get(), [&] { calls.push_back("out"); }, 0.5);
-    }, 0.5);
+    AnimData::fadeIn(
+        clip.get(),
+        [&] {
+            calls.push_back("in");
+            AnimData::fadeOut(
+                clip.get(), [&] { calls.push_back("out"); }, 0.5);
+        },
+        0.5);
     player.tick(3);
     EXPECT_EQ(calls, std::vector<std::string>{"in"});
     player.tick(3);
@@ -172,7 +188,8 @@ TEST_F(Fades, LeavingTheStageOrCanselStopsWithoutCompletion) {
     holder->addChild(inner);
     inner->setAlpha(0);
     bool done = false;
-    AnimData::fadeIn(inner.get(), [&] { done = true; }, 0.3);
+    AnimData::fadeIn(
+        inner.get(), [&] { done = true; }, 0.3);
     player.tick();
     player.stage().removeChild(holder.get());
     player.tick(5);
@@ -183,7 +200,8 @@ TEST_F(Fades, LeavingTheStageOrCanselStopsWithoutCompletion) {
     EXPECT_NEAR(inner->alpha(), 0.3, 1e-12);
 
     auto other = clipOnStage();
-    AnimData::fadeOut(other.get(), [&] { done = true; }, 0.1);
+    AnimData::fadeOut(
+        other.get(), [&] { done = true; }, 0.1);
     player.tick(2);
     AnimData::cansel(other.get());
     player.tick(20);

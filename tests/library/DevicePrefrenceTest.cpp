@@ -1,6 +1,6 @@
-#include "DevicePrefrence.h"
-
 #include <gtest/gtest.h>
+
+#include "DevicePrefrence.h"
 #include "platform/system/DeviceProfile.h"
 
 namespace {
@@ -21,7 +21,9 @@ struct TabletCase {
     bool tablet;
 };
 
-void PrintTo(const TabletCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TabletCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DevicePrefrenceTablet : public ::testing::TestWithParam<TabletCase> {};
 
@@ -31,18 +33,17 @@ TEST_P(DevicePrefrenceTablet, ByThePhysicalSizeOfTheScreen) {
     EXPECT_EQ(DevicePrefrence::isTablet(), c.tablet);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Figures, DevicePrefrenceTablet,
-    ::testing::Values(TabletCase{"phone_640x1136_at_326", 640, 1136, 326, false},
-                      TabletCase{"tablet_768x1024_at_132", 768, 1024, 132, true},
-                      TabletCase{"small_768x1024_at_163", 768, 1024, 163, false},
-                      TabletCase{"six_by_3_9_inches", 600, 390, 100, false},
-                      TabletCase{"exactly_5_by_4_inches", 500, 400, 100, true},
-                      TabletCase{"wide_but_short_4_99_inches", 499, 400, 100, false},
-                      TabletCase{"density_0_counts_as_a_tablet", 640, 1136, 0, true},
-                      TabletCase{"preset_phone", 1136, 640, 326, false},
-                      TabletCase{"preset_tablet", 2048, 1536, 264, true}),
-    [](const ::testing::TestParamInfo<TabletCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Figures, DevicePrefrenceTablet,
+                         ::testing::Values(TabletCase{"phone_640x1136_at_326", 640, 1136, 326, false},
+                                           TabletCase{"tablet_768x1024_at_132", 768, 1024, 132, true},
+                                           TabletCase{"small_768x1024_at_163", 768, 1024, 163, false},
+                                           TabletCase{"six_by_3_9_inches", 600, 390, 100, false},
+                                           TabletCase{"exactly_5_by_4_inches", 500, 400, 100, true},
+                                           TabletCase{"wide_but_short_4_99_inches", 499, 400, 100, false},
+                                           TabletCase{"density_0_counts_as_a_tablet", 640, 1136, 0, true},
+                                           TabletCase{"preset_phone", 1136, 640, 326, false},
+                                           TabletCase{"preset_tablet", 2048, 1536, 264, true}),
+                         [](const ::testing::TestParamInfo<TabletCase>& p) { return std::string(p.param.name); });
 
 TEST(DevicePrefrence, TheTabletAnswerIsKeptForTheRun) {
     useScreen(640, 1136, 326);
@@ -66,9 +67,12 @@ TEST(DevicePrefrence, OperatingSystemTexts) {
         bool pc, android, ios;
     };
     const Case cases[] = {
-        {u"Mac OS 10.9", true, false, false},   {u"Windows 7", true, false, false},
-        {u"iPhone OS 7.1", false, false, true}, {u"Linux 3.4", false, true, false},
-        {u"WINDOWS XP", true, false, false},    {u"", false, false, false},
+        {u"Mac OS 10.9", true, false, false},
+        {u"Windows 7", true, false, false},
+        {u"iPhone OS 7.1", false, false, true},
+        {u"Linux 3.4", false, true, false},
+        {u"WINDOWS XP", true, false, false},
+        {u"", false, false, false},
         // "Darwin" holds "win": the plain search says desktop.
         {u"Darwin", true, false, false},
     };

@@ -1,6 +1,6 @@
-#include "Obj.h"
-
 #include <gtest/gtest.h>
+
+#include "Obj.h"
 #include "platform/art/ArtFile.h"
 #include "platform/core/Trace.h"
 #include "platform/display/Shape.h"
@@ -24,7 +24,9 @@ struct Clicks : rt::Trackable {
 };
 
 int g_freeClicks = 0;
-void freeClick(rt::Event&) { ++g_freeClicks; }
+void freeClick(rt::Event&) {
+    ++g_freeClicks;
+}
 
 std::vector<std::string> names(const std::vector<rt::DisplayObjectContainer*>& list) {
     std::vector<std::string> out;
@@ -49,9 +51,12 @@ TEST(Obj, GetHandsBackTheChildItselfTypedByTheFirstTestItPasses) {
         Obj::Kind kind;
     };
     const Case cases[] = {
-        {"clip", clip.get(), Obj::Kind::MovieClip},        {"field", field.get(), Obj::Kind::TextField},
-        {"rich", rich.get(), Obj::Kind::TLFTextField},     {"sprite", sprite.get(), Obj::Kind::Untyped},
-        {"shape", shape.get(), Obj::Kind::Untyped},        {"missing", nullptr, Obj::Kind::None},
+        {"clip", clip.get(), Obj::Kind::MovieClip},
+        {"field", field.get(), Obj::Kind::TextField},
+        {"rich", rich.get(), Obj::Kind::TLFTextField},
+        {"sprite", sprite.get(), Obj::Kind::Untyped},
+        {"shape", shape.get(), Obj::Kind::Untyped},
+        {"missing", nullptr, Obj::Kind::None},
         {"Clip", nullptr, Obj::Kind::None},
     };
     for (const auto& c : cases) {

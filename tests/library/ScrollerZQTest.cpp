@@ -1,7 +1,8 @@
-#include "ScrollerZQ.h"
-
 #include <gtest/gtest.h>
+
 #include <cmath>
+
+#include "ScrollerZQ.h"
 #include "platform/art/ArtFile.h"
 #include "platform/core/Trace.h"
 #include "platform/display/ArtBuilder.h"
@@ -132,7 +133,7 @@ TEST_F(Scroller, DragFollowsTheFingerThenSpringsAndBouncesAtTheFarEdge) {
     // -150), and is held at the bottom once the pointer takes it further (-700, -1200).
     const struct {
         double pointer, y;
-    } drag[] = {{200, -6},           {150, -18.24},          {-400, -60.4896},
+    } drag[] = {{200, -6},           {150, -18.24},         {-400, -60.4896},
                 {-900, -118.209984}, {-900, -181.74961536}, {-900, -244.9684172544}};
     for (const auto& f : drag) {
         player.mouseMove(150, f.pointer);
@@ -148,7 +149,7 @@ TEST_F(Scroller, DragFollowsTheFingerThenSpringsAndBouncesAtTheFarEdge) {
     const struct {
         int frame;
         double y;
-    } settle[] = {{1, -304.2015933558}, {2, -357.4894034153}, {10, -568.8838252678}, {19, -599.5060851304},
+    } settle[] = {{1, -304.2015933558},  {2, -357.4894034153}, {10, -568.8838252678}, {19, -599.5060851304},
                   {20, -599.9085502419}, {21, -600},           {22, -599.9259101843}, {23, -599.8859016838}};
     auto ys = frames(83);
     for (const auto& f : settle) EXPECT_NEAR(ys[f.frame - 1], f.y, 1e-9) << "frame " << f.frame;
@@ -170,8 +171,8 @@ TEST_F(Scroller, BounceAtTheStartEdgeHalvesTheSpeedInward) {
     const struct {
         int frame;
         double y;
-    } bounce[] = {{1, -188},   {2, -169.52},           {3, -148.2608},           {24, -0.0641676584716},
-                  {25, 0},     {26, -0.0291553492966}, {27, -0.0448992379168}};
+    } bounce[] = {{1, -188}, {2, -169.52},           {3, -148.2608},        {24, -0.0641676584716},
+                  {25, 0},   {26, -0.0291553492966}, {27, -0.0448992379168}};
     auto ys = frames(27);
     for (const auto& f : bounce) EXPECT_NEAR(ys[f.frame - 1], f.y, 1e-9) << "frame " << f.frame;
     for (double y : ys) EXPECT_LE(y, 0);
@@ -423,9 +424,18 @@ TEST_F(Scroller, HorizontalDragPastTheStartSpringsBackWithoutPinning) {
     const struct {
         int frame;
         double x;
-    } path[] = {{1, 7},    {2, 18.41},  {3, 32.1083},          {4, 46.449529},       {5, 53.23692227},
-                {6, 54.2615130001}, {15, 1.500143007687306}, {16, -1.251917221751898}, {19, -4.619802548532838},
-                {20, -4.617200165996272}, {30, 0.14889518012475633}, {44, -0.01600167567105666}};
+    } path[] = {{1, 7},
+                {2, 18.41},
+                {3, 32.1083},
+                {4, 46.449529},
+                {5, 53.23692227},
+                {6, 54.2615130001},
+                {15, 1.500143007687306},
+                {16, -1.251917221751898},
+                {19, -4.619802548532838},
+                {20, -4.617200165996272},
+                {30, 0.14889518012475633},
+                {44, -0.01600167567105666}};
     int n = 0;
     for (const auto& f : path) {
         while (n < f.frame) {
@@ -437,8 +447,8 @@ TEST_F(Scroller, HorizontalDragPastTheStartSpringsBackWithoutPinning) {
     }
     // Dragging: 7, 11.41, 13.6983, 14.3412 units a frame; released: 6.7874, then 1.0246 (at
     // rest), -3.0811 (moving again) and slower each frame, under 2 from the 17th frame on.
-    std::vector<std::string> expected = {"isScrolling",  "scrolled",     "isScrolling", "isScrolling",
-                                         "isScrolling",  "scrollStoped", "scrollStoped", "scrolled"};
+    std::vector<std::string> expected = {"isScrolling", "scrolled",     "isScrolling",  "isScrolling",
+                                         "isScrolling", "scrollStoped", "scrollStoped", "scrolled"};
     expected.insert(expected.end(), 44 - 16, "scrollStoped");
     EXPECT_EQ(events.seen, expected);
 }

@@ -1,6 +1,6 @@
-#include "URLCorrector.h"
-
 #include <gtest/gtest.h>
+
+#include "URLCorrector.h"
 
 TEST(URLCorrector, StripsSpacesAtTheEndsAndTurnsBackslashesIntoSlashes) {
     struct Case {

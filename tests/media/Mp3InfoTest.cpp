@@ -1,7 +1,7 @@
-#include "platform/media/Mp3Info.h"
-
 #include <gtest/gtest.h>
+
 #include "SoundClock.h"
+#include "platform/media/Mp3Info.h"
 
 using rt::Mp3Info;
 using soundtest::fixtures;
@@ -89,11 +89,8 @@ TEST(Mp3Info, RejectsWhatIsNotMpegAudio) {
         const char* reason;
     };
     const Bad cases[] = {
-        {"missing.mp3", "file not found"},
-        {"empty.mp3", "empty file"},
-        {"text.mp3", "not MPEG audio"},
-        {"wav_named.mp3", "not MPEG audio"},
-        {".", "not a regular file"},
+        {"missing.mp3", "file not found"},   {"empty.mp3", "empty file"}, {"text.mp3", "not MPEG audio"},
+        {"wav_named.mp3", "not MPEG audio"}, {".", "not a regular file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

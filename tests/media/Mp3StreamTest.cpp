@@ -1,9 +1,9 @@
-#include "platform/media/Mp3Stream.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
 #include "SoundClock.h"
+#include "platform/media/Mp3Stream.h"
 
 using rt::Mp3Info;
 using rt::Mp3Stream;
@@ -50,8 +50,8 @@ TEST(Mp3Stream, DecodesExactlyTheSourceSamples) {
         const char* file;
         int channels;
     };
-    const Case cases[] = {{"beep_44k.mp3", 1},     {"sweep_22k_vbr.mp3", 1}, {"notag_id3.mp3", 1},
-                          {"truncated.mp3", 1},    {"stereo_44k.mp3", 2},    {"beep_44k_free.mp3", 1},
+    const Case cases[] = {{"beep_44k.mp3", 1},       {"sweep_22k_vbr.mp3", 1}, {"notag_id3.mp3", 1},
+                          {"truncated.mp3", 1},      {"stereo_44k.mp3", 2},    {"beep_44k_free.mp3", 1},
                           {"beep_44k_noinfo.mp3", 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -82,7 +82,8 @@ TEST(Mp3Stream, WithoutAnInfoFrameOnlyTheEncodersDelayIsLeftInFront) {
     ASSERT_GE(bare.size(), 576u + 44100u);
     EXPECT_LT(peak(bare, 0, 576), 0.001f);
     double maxDiff = 0;
-    for (size_t i = 0; i < tagged.size(); ++i) maxDiff = std::max(maxDiff, double(std::fabs(bare[576 + i] - tagged[i])));
+    for (size_t i = 0; i < tagged.size(); ++i)
+        maxDiff = std::max(maxDiff, double(std::fabs(bare[576 + i] - tagged[i])));
     EXPECT_LT(maxDiff, 1e-6);
     EXPECT_GT(onset(bare), 22050u + 576 - 200);
     EXPECT_LT(onset(bare), 22050u + 576 + 20);
@@ -115,7 +116,8 @@ TEST(Mp3Stream, StereoKeepsItsChannelsApartAndInOrder) {
 }
 
 TEST(Mp3Stream, StartingInTheMiddleGivesTheSameSamplesAsDecodingFromTheTop) {
-    for (const char* f : {"beep_44k.mp3", "notag_id3.mp3", "sweep_22k_vbr.mp3", "stereo_44k.mp3", "beep_44k_free.mp3"}) {
+    for (const char* f :
+         {"beep_44k.mp3", "notag_id3.mp3", "sweep_22k_vbr.mp3", "stereo_44k.mp3", "beep_44k_free.mp3"}) {
         SCOPED_TRACE(f);
         auto info = scan(f);
         const auto ch = size_t(info->channels);

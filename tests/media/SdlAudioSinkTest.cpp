@@ -1,10 +1,10 @@
-#include "platform/media/SdlAudioSink.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
 #include "platform/core/Trace.h"
 #include "platform/media/AudioEngine.h"
+#include "platform/media/SdlAudioSink.h"
 
 // Without a device the output falls back quietly: one diagnostic line, a working sink, no
 // error. (What a real device plays is not something a test here can hear.)

@@ -2,13 +2,16 @@
 // A virtual clock for sound tests: each tick does what the player does at a frame tick, in
 // its order (tick hooks, where the null sink consumes samples; due timers; queued tasks).
 #include <filesystem>
+
 #include "platform/core/Runtime.h"
 #include "platform/media/MediaWorker.h"
 #include "platform/system/Timer.h"
 
 namespace soundtest {
 
-inline std::filesystem::path fixtures() { return std::filesystem::path(VOREL_SOURCE_DIR) / "tests/fixtures/sound"; }
+inline std::filesystem::path fixtures() {
+    return std::filesystem::path(VOREL_SOURCE_DIR) / "tests/fixtures/sound";
+}
 
 struct SoundClock {
     double now = 0;

@@ -1,13 +1,13 @@
-#include "platform/media/Sound.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
 #include "SoundClock.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Trace.h"
 #include "platform/media/AudioEngine.h"
 #include "platform/media/NullAudioSink.h"
+#include "platform/media/Sound.h"
 #include "platform/media/SoundMixer.h"
 
 using rt::Event;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
 #include "pageManager/PageAnim.h"
 #include "pageManager/PageManager.h"
 #include "pageManager/pageTypes/PageMenus.h"
@@ -177,10 +178,10 @@ TEST_F(PageAnimTest, TheBodyFollowsThePageTypeAndIsSetUpOnTheStage) {
         ASSERT_EQ(area->currentFrame(), 5);
         EXPECT_TRUE(area->visible());
         auto* body = manager->currentBody();
-        std::string kind = !body ? "none"
-                           : dynamic_cast<pageManager::pageTypes::PageMenus*>(body)   ? "menu"
-                           : dynamic_cast<pageManager::pageTypes::TextPage*>(body)    ? "textPage"
-                                                                                       : "other";
+        std::string kind = !body                                                    ? "none"
+                           : dynamic_cast<pageManager::pageTypes::PageMenus*>(body) ? "menu"
+                           : dynamic_cast<pageManager::pageTypes::TextPage*>(body)  ? "textPage"
+                                                                                    : "other";
         EXPECT_EQ(kind, c.kind);
         EXPECT_EQ(manager->numChildren(), body ? 1 : 0);
         if (body) {

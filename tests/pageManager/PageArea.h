@@ -6,11 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
+
 #include "Vorel.h"
 #include "app/events/PageEvent.h"
 #include "contents/Contents.h"
@@ -32,7 +33,8 @@ namespace page_area_test {
 // area on the stage.
 inline std::string art(const char* document) {
     return std::string(R"(<?xml version="1.0"?>
-<art width="1024" height="768" fps="24" document=")") + document + R"(">
+<art width="1024" height="768" fps="24" document=")") +
+           document + R"(">
   <symbol name="Area"><child name="page_manager_css" symbol="PageArea" x="100" y="50"/></symbol>
   <symbol name="Book" class="Vorel">
     <child name="main_anim" symbol="Background"/>

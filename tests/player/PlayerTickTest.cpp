@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+
 #include "platform/core/Runtime.h"
 #include "platform/display/MovieClip.h"
 #include "platform/display/Sprite.h"

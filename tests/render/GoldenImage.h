@@ -22,6 +22,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+
 #include "platform/display/BitmapData.h"
 #include "platform/render/Image.h"
 #include "platform/render/Renderer.h"
@@ -36,7 +37,7 @@ constexpr int kOffPerTile = 16;
 struct Comparison {
     bool sameSize = false;
     long off = 0;
-    int worstTile = 0;  // off pixels in the worst tile
+    int worstTile = 0;                   // off pixels in the worst tile
     int worstTileX = 0, worstTileY = 0;  // its top-left pixel
 
     bool matches() const { return sameSize && worstTile <= kOffPerTile; }

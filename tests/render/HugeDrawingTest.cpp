@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+
 #include "platform/display/Bitmap.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/Create.h"
@@ -20,7 +21,9 @@ namespace {
 
 constexpr uint32_t kGround = 0xFFFFFFFF;
 
-Image drawn(const DisplayObject& root) { return render::renderObject(root, 200, 100, Matrix(), kGround); }
+Image drawn(const DisplayObject& root) {
+    return render::renderObject(root, 200, 100, Matrix(), kGround);
+}
 
 // Pixels that are not the white ground.
 int inked(const Image& img) {
@@ -33,7 +36,8 @@ int inked(const Image& img) {
 int differing(const Image& a, const Image& b) {
     int n = 0;
     for (size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i) n += a.pixels[i] != b.pixels[i];
-    return n + static_cast<int>(std::max(a.pixels.size(), b.pixels.size()) - std::min(a.pixels.size(), b.pixels.size()));
+    return n +
+           static_cast<int>(std::max(a.pixels.size(), b.pixels.size()) - std::min(a.pixels.size(), b.pixels.size()));
 }
 
 std::shared_ptr<TextField> field(double size) {
@@ -76,7 +80,7 @@ TEST(HugeDrawing, AnEllipseScaledFarBeyondTheTargetIsCutToIt) {
         {100, 1e99, 0xFF2980B9},  // the target lies deep inside: all of it is the ellipse
         {100, 1e45, 0xFF2980B9},
         {100, 1e7, 0xFF2980B9},
-        {-1e12, 1e9, kGround},    // the ellipse lies wholly to the left: none of it
+        {-1e12, 1e9, kGround},  // the ellipse lies wholly to the left: none of it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scale);

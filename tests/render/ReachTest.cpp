@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+
 #include "platform/display/Graphics.h"
 #include "platform/render/Reach.h"
 
@@ -42,19 +43,23 @@ TEST(Reach, AnOutlineIsCutToTheArea) {
     } cases[] = {
         {"a rectangle round the box", shape(GraphicsShape::Rect, -1e12, -1e12, 2e12, 2e12), Matrix(), 200},
         {"a rectangle over its left half", shape(GraphicsShape::Rect, -1e12, -1e12, 1e12 + 5, 2e12), Matrix(), 100},
-        {"a rectangle turned 45 degrees, its corner at the box's middle",
-         shape(GraphicsShape::Rect, 0, 0, 1e15, 1e15), Matrix(M_SQRT1_2, M_SQRT1_2, -M_SQRT1_2, M_SQRT1_2, 5, 10),
+        {"a rectangle turned 45 degrees, its corner at the box's middle", shape(GraphicsShape::Rect, 0, 0, 1e15, 1e15),
+         Matrix(M_SQRT1_2, M_SQRT1_2, -M_SQRT1_2, M_SQRT1_2, 5, 10),
          // the quarter plane below the corner: a triangle of base 10 and height 5, and the rest below
          100 - 25},
-        {"a circle of radius 1e99 around the box", shape(GraphicsShape::Ellipse, -1, -1, 2, 2), Matrix(1e99, 0, 0, 1e99, 5, 10), 200},
+        {"a circle of radius 1e99 around the box", shape(GraphicsShape::Ellipse, -1, -1, 2, 2),
+         Matrix(1e99, 0, 0, 1e99, 5, 10), 200},
         {"a needle 1e99 long, 4 high, across the box", shape(GraphicsShape::Ellipse, -5e98, 8, 1e99, 4), Matrix(), 40},
         {"a circle far to the left", shape(GraphicsShape::Ellipse, -3e12, 0, 1e12, 1e12), Matrix(), 0},
-        {"a round rectangle round the box", [] {
+        {"a round rectangle round the box",
+         [] {
              GraphicsShape s = shape(GraphicsShape::RoundRect, -1e9, -1e9, 2e9, 2e9);
              s.ellipseW = s.ellipseH = 1e8;
              return s;
-         }(), Matrix(), 200},
-        {"a shape beyond what a double holds", shape(GraphicsShape::Rect, 0, 0, 1e300, 1e300), Matrix(1e300, 0, 0, 1e300, 0, 0), 0},
+         }(),
+         Matrix(), 200},
+        {"a shape beyond what a double holds", shape(GraphicsShape::Rect, 0, 0, 1e300, 1e300),
+         Matrix(1e300, 0, 0, 1e300, 0, 0), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -14,7 +14,8 @@ namespace scene {
 // باغ چهار فصل, shaped: presentation forms in visual order.
 inline const rt::String kTitle = u"\uFEDE\uFEBC\uFED3 \uFEAD\uFE8E\uFEEC\uFB7C \uFECD\uFE8E\uFE91";
 // برای روزهای آرام, shaped.
-inline const rt::String kSubtitle = u"\uFEE1\uFE8D\uFEAD\uFE81 \uFBFC\uFE8E\uFEEB\uFEAF\uFEED\uFEAD \uFBFC\uFE8D\uFEAE\uFE91";
+inline const rt::String kSubtitle =
+    u"\uFEE1\uFE8D\uFEAD\uFE81 \uFBFC\uFE8E\uFEEB\uFEAF\uFEED\uFEAD \uFBFC\uFE8D\uFEAE\uFE91";
 
 inline std::shared_ptr<rt::BitmapData> checkerboard() {
     auto bd = std::make_shared<rt::BitmapData>(8, 8, true, 0);

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+
 #include "platform/display/Bitmap.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/Create.h"
@@ -28,8 +29,12 @@ std::shared_ptr<Shape> rect(double x, double y, double w, double h, uint32_t col
     return s;
 }
 
-uint32_t rgb(uint32_t argb) { return argb & 0xFFFFFF; }
-int channel(uint32_t argb, int shift) { return (argb >> shift) & 0xFF; }
+uint32_t rgb(uint32_t argb) {
+    return argb & 0xFFFFFF;
+}
+int channel(uint32_t argb, int shift) {
+    return (argb >> shift) & 0xFF;
+}
 int maxChannelDiff(uint32_t a, uint32_t b) {
     int d = 0;
     for (int s : {0, 8, 16, 24}) d = std::max(d, std::abs(channel(a, s) - channel(b, s)));
@@ -54,7 +59,7 @@ int inkIn(const Image& img, int x0, int y0, int x1, int y1) {
 Image redrawArea(const Image& before, const DisplayObject& root, const Matrix& m, int x, int y, int w, int h) {
     Image img = before;
     cairo_surface_t* s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(img.pixels.data()),
-                                                            CAIRO_FORMAT_ARGB32, img.width, img.height, img.stride());
+                                                             CAIRO_FORMAT_ARGB32, img.width, img.height, img.stride());
     cairo_t* cr = cairo_create(s);
     cairo_rectangle(cr, x, y, w, h);
     cairo_clip(cr);
@@ -102,7 +107,7 @@ TEST(Render, ShapesTransformsAndAlpha) {
     EXPECT_NEAR(channel(mix, 0), 255, 1);
     EXPECT_NEAR(channel(mix, 16), 128, 2);
     EXPECT_NEAR(channel(img.pixel(55, 35), 16), 191, 2);  // a quarter of black over white
-    EXPECT_EQ(rgb(img.pixel(90, 45)), 0xFFFFFFu);        // nothing of the invisible square
+    EXPECT_EQ(rgb(img.pixel(90, 45)), 0xFFFFFFu);         // nothing of the invisible square
 
     // Scaling the device scales everything.
     Image big = draw(*root, 200, 100, Matrix::scaling(2, 2));
@@ -131,7 +136,7 @@ TEST(Render, MaskShowsOnlyUnderItsShapesWhateverTheirAlpha) {
 
 TEST(Render, FullPictureLayersHideWhatIsBelowAndNothingElse) {
     auto root = make<Sprite>();
-    root->addChild(rect(0, 0, 40, 40, 0xFF0000));        // under the cover: never seen
+    root->addChild(rect(0, 0, 40, 40, 0xFF0000));  // under the cover: never seen
     auto faded = make<Sprite>();
     faded->setAlpha(0.5);
     faded->addChild(rect(-10, -10, 60, 60, 0x0000FF));  // covers, but only at half alpha
@@ -140,7 +145,7 @@ TEST(Render, FullPictureLayersHideWhatIsBelowAndNothingElse) {
     EXPECT_NEAR(channel(img.pixel(20, 20), 16), 128, 2);  // red still shows through the blue
     EXPECT_NEAR(channel(img.pixel(20, 20), 0), 128, 2);
 
-    root->addChild(rect(-5, -5, 50, 50, 0x00FF00));     // an opaque cover
+    root->addChild(rect(-5, -5, 50, 50, 0x00FF00));       // an opaque cover
     root->addChild(rect(10, 10, 10, 10, 0x000000, 0.5));  // drawn over it
     img = draw(*root, 40, 40);
     EXPECT_EQ(rgb(img.pixel(2, 2)), 0x00FF00u);
@@ -263,7 +268,8 @@ TEST(Render, AStillGroupOfShapesDrawnAgainLooksTheSameAndFollowsItsChanges) {
         uint32_t colour;
         double x, y;
     } changes[] = {
-        {"a shape's colour", [&] {
+        {"a shape's colour",
+         [&] {
              auto* f = static_cast<Shape*>(hills->getChildAt(0));
              f->graphics().clear();
              for (int k = 0; k < 6; ++k) {
@@ -271,7 +277,8 @@ TEST(Render, AStillGroupOfShapesDrawnAgainLooksTheSameAndFollowsItsChanges) {
                  f->graphics().drawEllipse(k * 7.3, (k % 3) * 4.1, 14, 9);
                  f->graphics().endFill();
              }
-         }, 0x27AE60, 10.5, 20.6},
+         },
+         0x27AE60, 10.5, 20.6},
         {"a child's place", [&] { hills->getChildAt(0)->setX(200.25); }, 0x27AE60, 200.25, 20.6},
         {"the group's place", [&] { hills->setY(60.3); }, 0x27AE60, 200.25, 60.3},
     };

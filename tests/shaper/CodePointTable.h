@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
 #include "platform/core/String.h"
 
 namespace shaper_test {

@@ -3,6 +3,7 @@
 // size), so that line breaks can be stated exactly: a field of width 4 + 6k holds k
 // characters on a line.
 #include <memory>
+
 #include "platform/display/Create.h"
 #include "platform/display/Sprite.h"
 #include "platform/text/FixedAdvanceFontProvider.h"
@@ -13,7 +14,9 @@ namespace shaper_test {
 
 constexpr double kAdvance = 6;
 
-inline double widthFor(int charsPerLine) { return 4 + kAdvance * charsPerLine; }
+inline double widthFor(int charsPerLine) {
+    return 4 + kAdvance * charsPerLine;
+}
 
 struct FieldFixture {
     FieldFixture() {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <set>
+
 #include "CodePointTable.h"
 #include "FieldFixture.h"
 #include "Unicode.h"
@@ -24,7 +25,9 @@ rt::String behs(int n) {
     return s;
 }
 
-std::vector<rt::String> fieldLines(const rt::TextField& f) { return rt::split(f.text(), u"\n"); }
+std::vector<rt::String> fieldLines(const rt::TextField& f) {
+    return rt::split(f.text(), u"\n");
+}
 
 // The lines read from the bottom up, joined: the shaped paragraph when nothing is lost or
 // doubled (the top line holds the end of the shaped string, the logical beginning).
@@ -98,8 +101,10 @@ TEST(LineBreaking, NothingLostOrDoubledAndEveryLineFits) {
             FieldFixture fx;
             Unicode u;
             rt::TextField* f = fx.wrapping(width);
-            if (rich) u.HTMLfastUnicodeOnLines(f, kLongSentence, false);
-            else u.fastUnicodeOnLines(f, kLongSentence);
+            if (rich)
+                u.HTMLfastUnicodeOnLines(f, kLongSentence, false);
+            else
+                u.fastUnicodeOnLines(f, kLongSentence);
             const auto lines = fieldLines(*f);
             EXPECT_GE(lines.size(), width <= 12 ? 4u : 2u);
             EXPECT_EQ(hexUnits(bottomUp(lines)), hexUnits(u.toUnicode(kLongSentence)));
@@ -359,8 +364,10 @@ TEST(LineBreaking, SurrogatePairsStayWholeAcrossLines) {
     for (int i = 0; i < 8; ++i) text += (i ? u" " : u"") + kBeh + u"\U0001F600" + kBeh;
     for (int width : {2, 3, 4, 5, 7}) {
         for (bool rich : {false, true}) {
-            if (rich) u.HTMLfastUnicodeOnLines(fx.wrapping(width), text, false);
-            else u.fastUnicodeOnLines(fx.wrapping(width), text);
+            if (rich)
+                u.HTMLfastUnicodeOnLines(fx.wrapping(width), text, false);
+            else
+                u.fastUnicodeOnLines(fx.wrapping(width), text);
             const auto lines = fieldLines(*fx.field);
             EXPECT_EQ(bottomUp(lines), u.toUnicode(text)) << width;
             for (const auto& l : lines) {
@@ -384,8 +391,10 @@ TEST(LineBreaking, RealFontKeepsEveryCharacterAndEveryLineFits) {
             SCOPED_TRACE(std::to_string(width) + (rich ? " rich" : " plain"));
             Unicode u;
             f->setWidth(width);
-            if (rich) u.HTMLfastUnicodeOnLines(f.get(), kLongSentence, false);
-            else u.fastUnicodeOnLines(f.get(), kLongSentence);
+            if (rich)
+                u.HTMLfastUnicodeOnLines(f.get(), kLongSentence, false);
+            else
+                u.fastUnicodeOnLines(f.get(), kLongSentence);
             const auto lines = fieldLines(*f);
             EXPECT_GE(lines.size(), 2u);
             EXPECT_EQ(hexUnits(bottomUp(lines)), hexUnits(u.toUnicode(kLongSentence)));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
 #include "CodePointTable.h"
 #include "FieldFixture.h"
 #include "Unicode.h"
@@ -142,7 +143,7 @@ TEST(OlderLayout, HtmlSplitKeepsBothHalvesBalanced) {
 TEST(OlderLayout, LastSplitOutsideTagsAndBeforeTheLastTwo) {
     Unicode u;
     EXPECT_EQ(P::getLastSplit(u, u"a b c"), 1);
-    EXPECT_EQ(P::getLastSplit(u, u"ab c"), 0);   // the space is one of the last two
+    EXPECT_EQ(P::getLastSplit(u, u"ab c"), 0);      // the space is one of the last two
     EXPECT_EQ(P::getLastSplit(u, u"<A B>xyz"), 0);  // inside a tag
     EXPECT_EQ(P::getLastSplit(u, u"a.b,c-d:efg"), 7);
     EXPECT_EQ(P::getLastSplit(u, u""), 0);
@@ -152,7 +153,7 @@ TEST(OlderLayout, PutJUnicodeInsertsOneTatweel) {
     Unicode u;
     EXPECT_FALSE(P::putJUnicode(u, u"ab", 0).has_value());
     EXPECT_FALSE(P::putJUnicode(u, u"\u0628 \u0628", 0).has_value());
-    EXPECT_FALSE(P::putJUnicode(u, u"\u0627\u0628", 0).has_value());  // alef joins nothing after it
+    EXPECT_FALSE(P::putJUnicode(u, u"\u0627\u0628", 0).has_value());    // alef joins nothing after it
     EXPECT_FALSE(P::putJUnicode(u, u"<\u0628\u0628>", 0).has_value());  // inside a tag
     auto r = P::putJUnicode(u, u"\u0628\u0628", 0);
     ASSERT_TRUE(r.has_value());

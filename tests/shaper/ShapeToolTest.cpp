@@ -1,11 +1,12 @@
 // The command-line shaper, run as a program over the golden lines.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 #include <string>
+
 #include "CodePointTable.h"
 
 namespace {
@@ -39,15 +40,15 @@ TEST(ShapeTool, ShapesEveryLineOfStandardInput) {
     if (!std::filesystem::exists(tool)) GTEST_SKIP() << "vorel_shape is not built next to the tests";
     const std::string in = shaper_test::dataPath("sentences.txt");
     EXPECT_EQ(run(tool + " < '" + in + "'"), joinLines(shaper_test::readLines("sentences.expected")));
-    EXPECT_EQ(run(tool + " --digits < '" + in + "'"),
-              joinLines(shaper_test::readLines("sentences-digits.expected")));
+    EXPECT_EQ(run(tool + " --digits < '" + in + "'"), joinLines(shaper_test::readLines("sentences-digits.expected")));
 }
 
 TEST(ShapeTool, ReadsCrLfAndWritesCodePoints) {
     const std::string tool = toolPath();
     if (!std::filesystem::exists(tool)) GTEST_SKIP() << "vorel_shape is not built next to the tests";
     // salam, CR LF, then an emoji after a Latin letter and a space.
-    const std::string input = (std::filesystem::temp_directory_path() / ("vorel-shape-input-" + std::to_string(getpid()) + ".txt")).string();
+    const std::string input =
+        (std::filesystem::temp_directory_path() / ("vorel-shape-input-" + std::to_string(getpid()) + ".txt")).string();
     {
         std::ofstream f(input, std::ios::binary);
         f << "\xd8\xb3\xd9\x84\xd8\xa7\xd9\x85\r\nA \xf0\x9f\x98\x80\n";

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
 #include "platform/system/SharedObject.h"
 
 namespace shaper_test {

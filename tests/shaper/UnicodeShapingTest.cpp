@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+
 #include "CodePointTable.h"
 #include "Unicode.h"
 #include "UnicodeLaCorrector.h"
@@ -53,9 +54,11 @@ TEST(UnicodeShaping, NothingButSpacesAndMarksSurvives) {
 // The nine lam-alef replacements done literally, one whole-text pass after the other.
 static rt::String laCorrectionByTheSteps(rt::String s) {
     const std::pair<rt::String, rt::String> steps[] = {
-        {u"\uFE8E\uFEDF", u"\uFEFB"}, {u"\u00A0", u""},           {u"\uFE84\uFEE0", u"\uFEF8"},
-        {u"\uFE88\uFEE0", u"\uFEFA"}, {u"\uFE82\uFEE0", u"\uFEF6"}, {u"\uFE8E\uFEE0", u"\uFEFC"},
-        {u"\uFE84\uFEDF", u"\uFEF7"}, {u"\uFE82\uFEDF", u"\uFEF5"}, {u"\uFE88\uFEDF", u"\uFEF9"},
+        {u"\uFE8E\uFEDF", u"\uFEFB"}, {u"\u00A0", u""},
+        {u"\uFE84\uFEE0", u"\uFEF8"}, {u"\uFE88\uFEE0", u"\uFEFA"},
+        {u"\uFE82\uFEE0", u"\uFEF6"}, {u"\uFE8E\uFEE0", u"\uFEFC"},
+        {u"\uFE84\uFEDF", u"\uFEF7"}, {u"\uFE82\uFEDF", u"\uFEF5"},
+        {u"\uFE88\uFEDF", u"\uFEF9"},
     };
     for (const auto& [from, to] : steps) s = rt::replaceAll(s, from, to);
     return s;
@@ -63,15 +66,23 @@ static rt::String laCorrectionByTheSteps(rt::String s) {
 
 TEST(UnicodeLaCorrector, EachPairBecomesItsLigature) {
     const std::vector<std::pair<rt::String, rt::String>> cases = {
-        {u"\uFE8E\uFEDF", u"\uFEFB"}, {u"\uFE84\uFEE0", u"\uFEF8"}, {u"\uFE88\uFEE0", u"\uFEFA"},
-        {u"\uFE82\uFEE0", u"\uFEF6"}, {u"\uFE8E\uFEE0", u"\uFEFC"}, {u"\uFE84\uFEDF", u"\uFEF7"},
-        {u"\uFE82\uFEDF", u"\uFEF5"}, {u"\uFE88\uFEDF", u"\uFEF9"}, {u"a\u00A0b\u00A0", u"ab"},
+        {u"\uFE8E\uFEDF", u"\uFEFB"},
+        {u"\uFE84\uFEE0", u"\uFEF8"},
+        {u"\uFE88\uFEE0", u"\uFEFA"},
+        {u"\uFE82\uFEE0", u"\uFEF6"},
+        {u"\uFE8E\uFEE0", u"\uFEFC"},
+        {u"\uFE84\uFEDF", u"\uFEF7"},
+        {u"\uFE82\uFEDF", u"\uFEF5"},
+        {u"\uFE88\uFEDF", u"\uFEF9"},
+        {u"a\u00A0b\u00A0", u"ab"},
         // Lam before alef in visual order is not a ligature.
         {u"\uFEDF\uFE8E", u"\uFEDF\uFE8E"},
         // A no-break space between alef final and lam initial is removed after the first
         // replacement has run, so that pair stays; for lam medial it is replaced.
-        {u"\uFE8E\u00A0\uFEDF", u"\uFE8E\uFEDF"}, {u"\uFE8E\u00A0\uFEE0", u"\uFEFC"},
-        {u"\uFE8E\uFEDF\uFEE0", u"\uFEFB\uFEE0"}, {u"", u""},
+        {u"\uFE8E\u00A0\uFEDF", u"\uFE8E\uFEDF"},
+        {u"\uFE8E\u00A0\uFEE0", u"\uFEFC"},
+        {u"\uFE8E\uFEDF\uFEE0", u"\uFEFB\uFEE0"},
+        {u"", u""},
     };
     for (const auto& [in, out] : cases) {
         SCOPED_TRACE(hexUnits(in));
@@ -158,7 +169,8 @@ TEST(UnicodeShaping, GetCharsSkipsPositionZeroAndStopsAfter101) {
 TEST(UnicodeShaping, NumberChangeAndNumCorrection) {
     Unicode u;
     EXPECT_EQ(u.NumberChange(u"12"), u"\u06F1\u06F2");
-    EXPECT_EQ(u.NumberChange(u"a0123456789b\u0661"), u"a\u06F0\u06F1\u06F2\u06F3\u06F4\u06F5\u06F6\u06F7\u06F8\u06F9b\u0661");
+    EXPECT_EQ(u.NumberChange(u"a0123456789b\u0661"),
+              u"a\u06F0\u06F1\u06F2\u06F3\u06F4\u06F5\u06F6\u06F7\u06F8\u06F9b\u0661");
     EXPECT_EQ(u.NumberChange(u"305", u"\u0660"), u"\u0663\u0660\u0665");
     // The ten replacements run in turn: with "1" as zero, each digit is carried up to ":".
     EXPECT_EQ(u.NumberChange(u"0123456789", u"1"), rt::String(10, u':'));

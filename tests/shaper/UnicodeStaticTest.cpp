@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+
 #include "CodePointTable.h"
 #include "TempStoreFolder.h"
 #include "UnicodeStatic.h"
@@ -93,8 +94,8 @@ TEST(UnicodeStatic, CachedConvertStoresAndReusesTheResult) {
     // Without the cache the text is shaped.
     EXPECT_EQ(UnicodeStatic::convert(kSalam, false), kSalamShaped);
     // Missing values: "undefined", "" and null are shaped again (and stored again).
-    for (const rt::SharedValue& missing : {rt::SharedValue(rt::String(u"undefined")), rt::SharedValue(rt::String()),
-                                           rt::SharedValue()}) {
+    for (const rt::SharedValue& missing :
+         {rt::SharedValue(rt::String(u"undefined")), rt::SharedValue(rt::String()), rt::SharedValue()}) {
         P::cacheMap()->set(key, missing);
         EXPECT_EQ(UnicodeStatic::convert(kSalam, true), kSalamShaped);
         EXPECT_EQ(std::get<rt::String>(*P::cacheMap()->get(key)), kSalamShaped);

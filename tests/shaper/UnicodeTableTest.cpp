@@ -67,10 +67,11 @@ TEST(UnicodeTable, SplittersAreTheFiveCutCharacters) {
 TEST(UnicodeTable, JoiningTypesOfSpecialCharacters) {
     Unicode u;
     const std::vector<std::pair<rt::String, const char*>> cases = {
-        {u"\u0640", "11"}, {u"\u0627", "01"}, {u"\u0629", "11"}, {u"\u06C0", "01"}, {u"\u064C", "-"},
-        {u",", "00"},      {u"A", "00"},      {u"", "00"},       {u"\u061F", "00"}, {u"(", "00"},
-        {u"\u066A", "00"}, {u"\u06F5", "00"}, {u"\u0621", "00"}, {u"\u200D", "00"}, {u"\u0652", "00"},
-        {u"\U0001F600", "00"}, {u"\u0628\u0628", "00"},
+        {u"\u0640", "11"},       {u"\u0627", "01"}, {u"\u0629", "11"}, {u"\u06C0", "01"},
+        {u"\u064C", "-"},        {u",", "00"},      {u"A", "00"},      {u"", "00"},
+        {u"\u061F", "00"},       {u"(", "00"},      {u"\u066A", "00"}, {u"\u06F5", "00"},
+        {u"\u0621", "00"},       {u"\u200D", "00"}, {u"\u0652", "00"}, {u"\U0001F600", "00"},
+        {u"\u0628\u0628", "00"},
     };
     for (const auto& [ch, type] : cases) {
         SCOPED_TRACE(hexUnits(ch));
@@ -82,13 +83,13 @@ TEST(UnicodeTable, JoiningTypesOfSpecialCharacters) {
 TEST(UnicodeTable, LeftToRightTest) {
     Unicode u;
     const std::vector<std::pair<rt::String, bool>> cases = {
-        {u" ", true},       {u"(", false},      {u",", false},      {u"\u0665", true},  {u"5", true},
-        {u"\u00AB", false}, {u"\u0589", false}, {u"\u0588", true},  {u"\u00BB", false}, {u"-", false},
-        {u"[", false},      {u"]", false},      {u")", false},      {u"\"", false},     {u"/", false},
-        {u"\\", false},     {u":", false},      {u".", true},       {u"!", true},       {u"?", true},
-        {u"%", true},       {u"a", true},       {u"Z", true},       {u"\u00A0", true},  {u"\n", true},
-        {u"\u06F5", true},  {u"\u066A", true},  {u"\uFFFD", true},  {u"\u060C", false}, {u"\u0621", false},
-        {u"\u05D0", false}, {u"\u0640", false}, {u"\u064E", false}, {u"\u061F", false}, {u"\u0628", false},
+        {u" ", true},       {u"(", false},      {u",", false},          {u"\u0665", true},  {u"5", true},
+        {u"\u00AB", false}, {u"\u0589", false}, {u"\u0588", true},      {u"\u00BB", false}, {u"-", false},
+        {u"[", false},      {u"]", false},      {u")", false},          {u"\"", false},     {u"/", false},
+        {u"\\", false},     {u":", false},      {u".", true},           {u"!", true},       {u"?", true},
+        {u"%", true},       {u"a", true},       {u"Z", true},           {u"\u00A0", true},  {u"\n", true},
+        {u"\u06F5", true},  {u"\u066A", true},  {u"\uFFFD", true},      {u"\u060C", false}, {u"\u0621", false},
+        {u"\u05D0", false}, {u"\u0640", false}, {u"\u064E", false},     {u"\u061F", false}, {u"\u0628", false},
         {u"\u00E9", true},  {u"\u0416", true},  {u"\U0001F600", false},
     };
     for (const auto& [ch, english] : cases) {

@@ -2,6 +2,7 @@
 // Reaches the shaper's private classification and its caches from the tests.
 #include <cstdint>
 #include <vector>
+
 #include "Unicode.h"
 
 struct UnicodeTestPeer {
@@ -20,7 +21,8 @@ struct UnicodeTestPeer {
         return u.htmlSplit(tex, I);
     }
     static long long getLastSplit(const Unicode& u, const rt::String& tex) { return u.getLastSplit(tex); }
-    static std::optional<std::pair<rt::String, long long>> putJUnicode(Unicode& u, const rt::String& matn, long long I) {
+    static std::optional<std::pair<rt::String, long long>> putJUnicode(Unicode& u, const rt::String& matn,
+                                                                       long long I) {
         return u.putJUnicode(matn, I);
     }
     static rt::String justifyUnicode(Unicode& u, rt::TextField* f, const rt::String& matn) {

@@ -1,9 +1,8 @@
-#include "soundPlayer/SoundPlayer.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+
 #include "../media/SoundClock.h"
 #include "platform/core/Trace.h"
 #include "platform/events/KeyboardEvent.h"
@@ -12,6 +11,7 @@
 #include "platform/media/SoundMixer.h"
 #include "platform/system/Keyboard.h"
 #include "platform/system/NativeApplication.h"
+#include "soundPlayer/SoundPlayer.h"
 #include "soundPlayer/SoundPlayerEvent.h"
 
 using soundPlayer::SoundPlayer;
@@ -24,8 +24,8 @@ const double kInf = std::numeric_limits<double>::infinity();
 
 // Every sound event, as "<where> <TYPE> <SoundID>", in the order sent.
 struct Recorder : rt::Trackable {
-    std::vector<std::string> all;   // stage and hub copies
-    std::vector<std::string> hub;   // "<TYPE> <SoundID>" of the hub copies
+    std::vector<std::string> all;  // stage and hub copies
+    std::vector<std::string> hub;  // "<TYPE> <SoundID>" of the hub copies
     std::vector<double> hubTimes;
     std::vector<double> callerIDs;
     SoundClock* clock = nullptr;
@@ -548,7 +548,8 @@ TEST_F(SoundPlayerTest, TargetVolumeIsClampedAndReachedInSteps) {
     EXPECT_LE(vol(1), 1e-12);
     EXPECT_FALSE(SoundPlayer::getStatuse_pause(1));
     EXPECT_TRUE(SoundPlayer::getSoundChannle(1)->isPlaying());
-    EXPECT_TRUE(rec.hub.empty() || std::all_of(rec.hub.begin(), rec.hub.end(), [](auto& s) { return s == "PLAYED 1"; }));
+    EXPECT_TRUE(rec.hub.empty() ||
+                std::all_of(rec.hub.begin(), rec.hub.end(), [](auto& s) { return s == "PLAYED 1"; }));
 }
 
 TEST_F(SoundPlayerTest, BackKeyEndsTheApplicationOnlyWhenAskedFor) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+
 #include "platform/display/Sprite.h"
 #include "platform/events/MouseEvent.h"
 #include "platform/player/Player.h"

@@ -1,6 +1,6 @@
-#include "platform/system/NativeApplication.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/system/NativeApplication.h"
 
 using rt::NativeApplication;
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+
 #include "../shaper/TempStoreFolder.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Trace.h"
@@ -24,8 +25,10 @@ public:
         if (const char* v = std::getenv(name)) old_ = v;
     }
     ~ScopedEnv() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
     }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
@@ -123,7 +126,13 @@ TEST(SharedObject, ObjectsAreSharedByReference) {
 TEST(SharedObject, AStoreThatCannotBeReadStartsEmptyWithOneLine) {
     shaper_test::TempStoreFolder folder;
     const std::vector<std::string> broken = {
-        "", "{", "not json", "{\"a\": }", "{\"a\": \"unterminated}", "[1,2]", "{\"a\": 1} trailing",
+        "",
+        "{",
+        "not json",
+        "{\"a\": }",
+        "{\"a\": \"unterminated}",
+        "[1,2]",
+        "{\"a\": 1} trailing",
         std::string(100000, '{'),  // nesting far too deep is refused, not followed
     };
     for (const std::string& text : broken) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+
 #include <memory>
+
 #include "platform/core/Number.h"
 #include "platform/display/Stage.h"
 #include "platform/player/Player.h"
@@ -69,7 +71,8 @@ TEST(StageWebView, RecordingKeepsOnlyTheMostRecentLoads) {
     }
     EXPECT_EQ(rec.loadCount(), loads);
     ASSERT_EQ(rec.documents().size(), rt::RecordingWebViewBackend::kKept);
-    EXPECT_EQ(rec.documents().front(), rt::numberToString(static_cast<double>(loads - rt::RecordingWebViewBackend::kKept)));
+    EXPECT_EQ(rec.documents().front(),
+              rt::numberToString(static_cast<double>(loads - rt::RecordingWebViewBackend::kKept)));
     EXPECT_EQ(rec.documents().back(), rec.document());
     ASSERT_EQ(rec.viewPorts().size(), rt::RecordingWebViewBackend::kKept);
     EXPECT_EQ(rec.viewPorts().back()->width, static_cast<double>(loads));
@@ -91,7 +94,9 @@ TEST(StageWebView, LetsGoOfAStageThatIsGone) {
 struct ProbeBackend : rt::WebViewBackend {
     std::vector<std::string> calls;
     void attach(rt::Stage* s) override { calls.push_back(s ? "attach" : "detach"); }
-    void setViewPort(const std::optional<rt::Rectangle>& v) override { calls.push_back(v ? "viewPort" : "no viewPort"); }
+    void setViewPort(const std::optional<rt::Rectangle>& v) override {
+        calls.push_back(v ? "viewPort" : "no viewPort");
+    }
     void loadString(const rt::String& text, const rt::String& mime) override {
         calls.push_back("load " + rt::toUtf8(text) + " as " + rt::toUtf8(mime));
     }
@@ -113,8 +118,8 @@ TEST(StageWebView, NewViewsTakeTheInstalledBackendAndNullRestoresRecording) {
     view.loadString(u"<p>x</p>");
     view.setViewPort(std::nullopt);
     view.setStage(nullptr);
-    EXPECT_EQ(probe->calls, (std::vector<std::string>{"attach", "viewPort", "load <p>x</p> as text/html", "no viewPort",
-                                                      "detach"}));
+    EXPECT_EQ(probe->calls,
+              (std::vector<std::string>{"attach", "viewPort", "load <p>x</p> as text/html", "no viewPort", "detach"}));
 
     rt::StageWebView::setBackendFactory(nullptr);
     rt::StageWebView later;
@@ -134,10 +139,11 @@ TEST(StageWebView, StageRectanglesMapToScreenPixelsUnderShowAll) {
         double screenW, screenH;
         rt::Rectangle expected;
     };
-    for (const Case& c : {Case{1024, 768, rt::Rectangle(100, 50, 200, 300)},
-                          Case{2048, 1536, rt::Rectangle(200, 100, 400, 600)},
-                          Case{1136, 640, rt::Rectangle((1136 - 1024 * 640.0 / 768) / 2 + 100 * 640.0 / 768,
-                                                        50 * 640.0 / 768, 200 * 640.0 / 768, 300 * 640.0 / 768)}}) {
+    for (const Case& c :
+         {Case{1024, 768, rt::Rectangle(100, 50, 200, 300)}, Case{2048, 1536, rt::Rectangle(200, 100, 400, 600)},
+          Case{1136, 640,
+               rt::Rectangle((1136 - 1024 * 640.0 / 768) / 2 + 100 * 640.0 / 768, 50 * 640.0 / 768, 200 * 640.0 / 768,
+                             300 * 640.0 / 768)}}) {
         player.stage().setScreenSize(c.screenW, c.screenH);
         rt::Rectangle r = rt::StageWebView::toScreen(player.stage(), rt::Rectangle(100, 50, 200, 300));
         EXPECT_DOUBLE_EQ(r.x, c.expected.x) << c.screenW;

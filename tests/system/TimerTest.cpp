@@ -1,12 +1,12 @@
-#include "platform/system/Timer.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <memory>
+
 #include "platform/core/Errors.h"
 #include "platform/core/Runtime.h"
+#include "platform/system/Timer.h"
 
 using rt::Timer;
 using rt::TimerEvent;
@@ -15,7 +15,9 @@ namespace {
 
 struct Clock {
     double now = 0;
-    Clock() { rt::Runtime::setClock([this] { return now; }); }
+    Clock() {
+        rt::Runtime::setClock([this] { return now; });
+    }
     ~Clock() { rt::Runtime::setClock(nullptr); }
     void fireAt(double t) {
         now = t;

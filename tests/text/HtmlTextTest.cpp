@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+
 #include "platform/text/HtmlText.h"
 #include "tests/text/TextModelCompare.h"
 
@@ -47,8 +48,7 @@ TEST(HtmlText, StyleParagraphAndLeadingTags) {
 }
 
 TEST(HtmlText, Entities) {
-    EXPECT_EQ(readHtml("&lt;&gt;&amp;&quot;&apos;&nbsp;&#1587;&#x633;&LT;").text(),
-              u"<>&\"'\u00A0\u0633\u0633<");
+    EXPECT_EQ(readHtml("&lt;&gt;&amp;&quot;&apos;&nbsp;&#1587;&#x633;&LT;").text(), u"<>&\"'\u00A0\u0633\u0633<");
 }
 
 TEST(HtmlText, MalformedInputIsShownNeverRejected) {
@@ -104,9 +104,10 @@ TEST(HtmlText, ArbitraryBytesAlwaysFinish) {
 TEST(HtmlText, WritesTheFieldsOwnForm) {
     TextModel m;
     m.assign(u"a<&>\nb", CharFormat());
-    EXPECT_EQ(toUtf8(HtmlText::write(m, CharFormat())),
-              "<P ALIGN=\"LEFT\"><FONT FACE=\"Noto Naskh Arabic\" SIZE=\"12\" COLOR=\"#000000\">a&lt;&amp;&gt;<BR></FONT></P>"
-              "<P ALIGN=\"LEFT\"><FONT FACE=\"Noto Naskh Arabic\" SIZE=\"12\" COLOR=\"#000000\">b</FONT></P>");
+    EXPECT_EQ(
+        toUtf8(HtmlText::write(m, CharFormat())),
+        "<P ALIGN=\"LEFT\"><FONT FACE=\"Noto Naskh Arabic\" SIZE=\"12\" COLOR=\"#000000\">a&lt;&amp;&gt;<BR></FONT></P>"
+        "<P ALIGN=\"LEFT\"><FONT FACE=\"Noto Naskh Arabic\" SIZE=\"12\" COLOR=\"#000000\">b</FONT></P>");
     EXPECT_EQ(HtmlText::write(TextModel(), CharFormat()), u"");
 }
 

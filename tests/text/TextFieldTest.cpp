@@ -32,8 +32,8 @@ protected:
     String joined;
     for (int i = 0; i < tf.numLines(); ++i) {
         if (tf.getLineOffset(i) != static_cast<int>(joined.size()))
-            return ::testing::AssertionFailure() << "line " << i << " starts at " << tf.getLineOffset(i) << ", not "
-                                                 << joined.size();
+            return ::testing::AssertionFailure()
+                   << "line " << i << " starts at " << tf.getLineOffset(i) << ", not " << joined.size();
         joined += tf.getLineText(i);
     }
     if (joined != tf.text()) return ::testing::AssertionFailure() << "lines give \"" << toUtf8(joined) << "\"";
@@ -88,8 +88,8 @@ TEST_F(TextFieldTest, WrappingAndLineQueriesAgreeWithText) {
 TEST_F(TextFieldTest, AddingInFrontEventuallyChangesTheLineCount) {
     // What a line breaker relies on: hyphens put in front of a paragraph push its end onto
     // one more line sooner or later, whatever the paragraph.
-    for (const String& para : {String(u"aaaa bbbb cccc"), kShaped + u" " + kShaped, String(u"x"),
-                               String(u"abcdefghijklmnopqrstuvwxyz")}) {
+    for (const String& para :
+         {String(u"aaaa bbbb cccc"), kShaped + u" " + kShaped, String(u"x"), String(u"abcdefghijklmnopqrstuvwxyz")}) {
         auto tf = field();
         tf->setText(para);
         int before = tf->numLines();
@@ -180,8 +180,10 @@ TEST_F(TextFieldTest, MixedSizesGiveANullSize) {
 
 TEST_F(TextFieldTest, RichFormsSurviveReadInsertRoundTrips) {
     auto tf = field(120);
-    tf->setHtmlText(u"<FONT SIZE=\"14\" COLOR=\"#112233\">" + kShaped + u" </FONT><B>b&amp;c</B> <FONT FACE=\"DejaVu "
-                    u"Sans\">" + kShaped + u"</FONT>");
+    tf->setHtmlText(u"<FONT SIZE=\"14\" COLOR=\"#112233\">" + kShaped +
+                    u" </FONT><B>b&amp;c</B> <FONT FACE=\"DejaVu "
+                    u"Sans\">" +
+                    kShaped + u"</FONT>");
     const String text = tf->text();
     const String html = tf->htmlText();
     const String xml = tf->getXMLText();

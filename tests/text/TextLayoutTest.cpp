@@ -38,11 +38,11 @@ TEST_F(TextLayoutTest, LinesFollowTheWrappingRules) {
     const WrapCase cases[] = {
         {"", 64, true, {""}},
         {"abc", 64, true, {"abc"}},
-        {"aaaaaaaaaa", 64, true, {"aaaaaaaaaa"}},                      // exactly full
-        {"aaaa bbbb cccc", 64, true, {"aaaa bbbb ", "cccc"}},          // break after the space
-        {"abcdefghijklmno", 64, true, {"abcdefghij", "klmno"}},        // a word longer than the line
-        {"aaaaaaaaaa     b", 64, true, {"aaaaaaaaaa     ", "b"}},      // spaces hang past the edge
-        {"aaaaa-bbbbbbb", 64, true, {"aaaaa-bbbb", "bbb"}},            // no break after a hyphen
+        {"aaaaaaaaaa", 64, true, {"aaaaaaaaaa"}},                  // exactly full
+        {"aaaa bbbb cccc", 64, true, {"aaaa bbbb ", "cccc"}},      // break after the space
+        {"abcdefghijklmno", 64, true, {"abcdefghij", "klmno"}},    // a word longer than the line
+        {"aaaaaaaaaa     b", 64, true, {"aaaaaaaaaa     ", "b"}},  // spaces hang past the edge
+        {"aaaaa-bbbbbbb", 64, true, {"aaaaa-bbbb", "bbb"}},        // no break after a hyphen
         {"aa bbbbbbbbbbbbbbbbbbbb", 64, true, {"aa ", "bbbbbbbbbb", "bbbbbbbbbb"}},
         {"a\nb", 64, true, {"a\n", "b"}},
         {"a\n", 64, true, {"a\n", ""}},
@@ -51,7 +51,7 @@ TEST_F(TextLayoutTest, LinesFollowTheWrappingRules) {
         {"a\rb\n\nc", 64, true, {"a\r", "b\n", "\n", "c"}},
         {"aaaa bbbb cccc dddd", 64, false, {"aaaa bbbb cccc dddd"}},
         {"aaaa bbbb\ncccc dddd", 64, false, {"aaaa bbbb\n", "cccc dddd"}},
-        {"abc", 4, true, {"a", "b", "c"}},                             // no room at all: one per line
+        {"abc", 4, true, {"a", "b", "c"}},  // no room at all: one per line
     };
     for (const auto& c : cases) {
         TextModel m;
@@ -110,7 +110,9 @@ TEST_F(TextLayoutTest, AlignmentPlacesLinesInsideTheGutters) {
     struct Case {
         TextAlign align;
         double x;
-    } cases[] = {{TextAlign::Left, 2}, {TextAlign::Center, 2 + (96 - 18) / 2.0}, {TextAlign::Right, 2 + 96 - 18},
+    } cases[] = {{TextAlign::Left, 2},
+                 {TextAlign::Center, 2 + (96 - 18) / 2.0},
+                 {TextAlign::Right, 2 + 96 - 18},
                  {TextAlign::Justify, 2}};
     for (auto c : cases) {
         CharFormat f;

@@ -83,8 +83,8 @@ TEST(TextModel, AlignmentAndLeadingBelongToWholeParagraphs) {
     m.assign(u"ab\ncd\nef", CharFormat());
     TextFormat f;
     f.align = TextFormatAlign::RIGHT;
-    m.applyFormat(4, 5, f);  // inside the second paragraph
-    EXPECT_EQ(m.formatAt(2).align, TextAlign::Left);   // first paragraph's break
+    m.applyFormat(4, 5, f);                           // inside the second paragraph
+    EXPECT_EQ(m.formatAt(2).align, TextAlign::Left);  // first paragraph's break
     EXPECT_EQ(m.formatAt(3).align, TextAlign::Right);
     EXPECT_EQ(m.formatAt(5).align, TextAlign::Right);  // its break too
     EXPECT_EQ(m.formatAt(6).align, TextAlign::Left);

@@ -9,7 +9,9 @@ namespace app::menu {
 
 using com::tesmarok::Syncer;
 
-AEMenu::AEMenu() : rt::MovieClip(u"AEMenu") { ME = sharedAs<AEMenu>(); }
+AEMenu::AEMenu() : rt::MovieClip(u"AEMenu") {
+    ME = sharedAs<AEMenu>();
+}
 
 void AEMenu::setUp(std::shared_ptr<contents::PageData> pageData, std::function<void()> onIconsReady) {
     myPageData = std::move(pageData);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
 #include "app/menu/IconClass.h"
 #include "app/menu/MainMenuForTablets.h"
 #include "contents/PageData.h"

@@ -3,6 +3,7 @@
 // smoothed; a click requests the link's page.
 #include <functional>
 #include <memory>
+
 #include "contents/LinkData.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/Loader.h"

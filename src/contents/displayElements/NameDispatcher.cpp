@@ -1,6 +1,7 @@
 #include "contents/displayElements/NameDispatcher.h"
 
 #include <memory>
+
 #include "app/events/PageEvent.h"
 #include "contents/LinkData.h"
 #include "platform/core/Trace.h"

@@ -2,6 +2,7 @@
 // A page body: built by the page manager by the page's type, added to the display list, and
 // only then set up with its page.
 #include <memory>
+
 #include "contents/PageData.h"
 
 namespace pageManager::pageTypes {

@@ -25,8 +25,9 @@ void PageMenus::setUp(std::shared_ptr<contents::PageData> pageData) {
     MenuCreate::Array names;
     if (pageData && pageData->links1)
         for (auto& link : *pageData->links1) names.emplace_back(link && link->name ? *link->name : rt::String());
-    menuCreator->setUp(names, [this](int32_t index) { imSelected(static_cast<uint32_t>(index)); },
-                       MenuCreate::itemsClass<MenuElement>(), 0.8, MenuCreate::kInfinity, 0, 4, 0, 1, 0, 0, -1);
+    menuCreator->setUp(
+        names, [this](int32_t index) { imSelected(static_cast<uint32_t>(index)); },
+        MenuCreate::itemsClass<MenuElement>(), 0.8, MenuCreate::kInfinity, 0, 4, 0, 1, 0, 0, -1);
 }
 
 void PageMenus::imSelected(uint32_t index) {

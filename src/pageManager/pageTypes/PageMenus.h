@@ -2,6 +2,7 @@
 // A menu page: the page's first links as a touch-scrolled list of rows of shaped text; a tap
 // on a row requests the page its link names.
 #include <memory>
+
 #include "pageManager/pageTypes/ExternalPagesTypes.h"
 #include "platform/display/MovieClip.h"
 

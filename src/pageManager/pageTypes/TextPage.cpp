@@ -2,8 +2,8 @@
 
 #include "DevicePrefrence.h"
 #include "Obj.h"
-#include "pageManager/PageAnim.h"
 #include "contents/PageData.h"
+#include "pageManager/PageAnim.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Trace.h"
 #include "platform/display/Stage.h"

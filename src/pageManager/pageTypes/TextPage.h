@@ -6,6 +6,7 @@
 // page area that holds the body is open or opening on the body's page: hidden as soon as the
 // area starts closing or switching, back at the same place when the same page opens again.
 #include <memory>
+
 #include "pageManager/pageTypes/ExternalPagesTypes.h"
 #include "platform/display/MovieClip.h"
 #include "platform/system/StageWebView.h"

@@ -1,6 +1,7 @@
 #pragma once
 // The title image, stretched to the size of the art's placeholder.
 #include <memory>
+
 #include "platform/display/Loader.h"
 #include "platform/display/MovieClip.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 // The title strip above every inner page: a title image and an animated title text.
 #include <memory>
+
 #include "contents/PageData.h"
 #include "platform/display/MovieClip.h"
 

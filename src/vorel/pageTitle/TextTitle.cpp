@@ -12,7 +12,9 @@ TextTitle::TextTitle() : rt::MovieClip(u"TextTitle") {
     addEventListener(rt::Event::ENTER_FRAME, this, &TextTitle::anim);
 }
 
-void TextTitle::setUp(const rt::String& title) { currentTitle = title; }
+void TextTitle::setUp(const rt::String& title) {
+    currentTitle = title;
+}
 
 void TextTitle::anim(rt::Event&) {
     if (currentTitle == lastTitle && !currentTitle.empty()) {

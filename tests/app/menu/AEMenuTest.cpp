@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+
 #include <memory>
 #include <vector>
+
 #include "IconBook.h"
 #include "app/events/PageEvent.h"
 #include "app/menu/AEMenu.h"
@@ -40,9 +42,8 @@ protected:
     void SetUp() override {
         menu = rt::make<AEMenu>();
         book.player.stage().addChild(menu);
-        menu->addListener(PageEvent::PAGE_CHANGED, rt::ListenerKey{this, "request"}, {}, [this](rt::Event& e) {
-            requests.push_back(dynamic_cast<PageEvent&>(e).linkData);
-        });
+        menu->addListener(PageEvent::PAGE_CHANGED, rt::ListenerKey{this, "request"}, {},
+                          [this](rt::Event& e) { requests.push_back(dynamic_cast<PageEvent&>(e).linkData); });
     }
     // Three links whose icons differ in size, so that the order can be told.
     std::vector<std::shared_ptr<contents::LinkData>> threeLinks() {
@@ -145,7 +146,7 @@ TEST_F(AEMenuTest, EitherCopyOfAnIconRequestsTheSamePage) {
     auto links = threeLinks();
     startAndWait(links);
     double W = MyAsCSS::stageWidth;
-    double x = left() + 3 * W / 4;          // the third icon, 40 by 40 at scale 1.2
+    double x = left() + 3 * W / 4;         // the third icon, 40 by 40 at scale 1.2
     double y = MyAsCSS::stageHeight - 48;  // its centre in the main bar
     ASSERT_GT(x, 0);
 

@@ -2,6 +2,7 @@
 // A scratch book folder with icon images of chosen sizes, a player on it, and a bounded wait
 // for the loads that the worker threads finish.
 #include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+
 #include "contents/LinkData.h"
 #include "contents/PageData.h"
 #include "myAsCSS/MyAsCSS.h"
@@ -49,7 +51,8 @@ public:
     }
     void text(const std::string& name, const std::string& content) { std::ofstream(dir_ / name) << content; }
 
-    static std::shared_ptr<contents::LinkData> link(const std::string& id, const std::string& icon, int32_t level = -1) {
+    static std::shared_ptr<contents::LinkData> link(const std::string& id, const std::string& icon,
+                                                    int32_t level = -1) {
         auto l = std::make_shared<contents::LinkData>();
         l->id = rt::fromUtf8(id);
         l->name = rt::fromUtf8(id);

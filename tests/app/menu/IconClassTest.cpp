@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+
 #include <memory>
 #include <vector>
+
 #include "IconBook.h"
 #include "app/events/PageEvent.h"
 #include "app/menu/IconClass.h"
@@ -20,11 +22,12 @@ protected:
         holder->setX(200);
         holder->setY(200);
         book.player.stage().addChild(holder);
-        holder->addListener(PageEvent::PAGE_CHANGED, rt::ListenerKey{this, "request"}, {}, [this](rt::Event& e) {
-            requests.push_back(dynamic_cast<PageEvent&>(e).linkData);
-        });
+        holder->addListener(PageEvent::PAGE_CHANGED, rt::ListenerKey{this, "request"}, {},
+                            [this](rt::Event& e) { requests.push_back(dynamic_cast<PageEvent&>(e).linkData); });
     }
-    rt::Bitmap* shown(IconClass& icon) { return icon.numChildren() ? dynamic_cast<rt::Bitmap*>(icon.getChildAt(0)) : nullptr; }
+    rt::Bitmap* shown(IconClass& icon) {
+        return icon.numChildren() ? dynamic_cast<rt::Bitmap*>(icon.getChildAt(0)) : nullptr;
+    }
 
     IconBook book;
     std::shared_ptr<rt::Sprite> holder;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+
 #include <memory>
 #include <vector>
+
 #include "IconBook.h"
 #include "app/menu/IconClass.h"
 #include "app/menu/MainMenuForTablets.h"

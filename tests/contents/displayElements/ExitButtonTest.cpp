@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+
 #include <memory>
+
 #include "contents/displayElements/ExitButton.h"
 #include "platform/art/ArtFile.h"
 #include "platform/player/Player.h"

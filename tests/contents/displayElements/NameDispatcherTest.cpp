@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+
 #include <memory>
 #include <vector>
+
 #include "app/events/PageEvent.h"
 #include "back_button.h"
 #include "contents/Contents.h"

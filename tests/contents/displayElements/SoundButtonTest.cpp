@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
-#include <filesystem>
+
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <thread>
-#include "platform/core/Trace.h"
+
 #include "contents/Contents.h"
 #include "contents/displayElements/SoundButton.h"
 #include "platform/art/ArtFile.h"
+#include "platform/core/Trace.h"
 #include "platform/media/SoundChannel.h"
 #include "platform/player/Player.h"
 #include "soundPlayer/SoundPlayer.h"

@@ -1,6 +1,6 @@
-#include "multiMediaManager/MultiMediaManager.h"
-
 #include <gtest/gtest.h>
+
+#include "multiMediaManager/MultiMediaManager.h"
 #include "platform/display/Sprite.h"
 #include "platform/events/MouseEvent.h"
 #include "platform/player/Player.h"

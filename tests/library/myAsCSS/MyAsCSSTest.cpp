@@ -1,7 +1,8 @@
-#include "myAsCSS/MyAsCSS.h"
-
 #include <gtest/gtest.h>
+
 #include <cmath>
+
+#include "myAsCSS/MyAsCSS.h"
 #include "platform/core/Number.h"
 #include "platform/core/Trace.h"
 #include "platform/display/MovieClip.h"

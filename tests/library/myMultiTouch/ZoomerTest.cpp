@@ -1,7 +1,8 @@
-#include "myMultiTouch/zoomer.h"
-
 #include <gtest/gtest.h>
+
 #include <cmath>
+
+#include "myMultiTouch/zoomer.h"
 #include "platform/core/Number.h"
 #include "platform/core/Trace.h"
 #include "platform/player/Player.h"
@@ -61,7 +62,8 @@ TEST_F(Zoom, EveryRegistrationAnnouncesTheBetaAndNeedsGestureSupport) {
     rt::TraceCapture cap;
     body->setX(5);
     zoomer::zoomAct(body.get(), rt::Rectangle(0, 0, 800, 600));
-    EXPECT_EQ(cap.traces(), (std::vector<std::string>{"Beta version of zoomer is activated", "gesture is not supporting"}));
+    EXPECT_EQ(cap.traces(),
+              (std::vector<std::string>{"Beta version of zoomer is activated", "gesture is not supporting"}));
     EXPECT_EQ(rt::Multitouch::inputMode(), rt::MultitouchInputMode::GESTURE);
     zoomer::resetZoom(body.get());
     EXPECT_EQ(body->x(), 5);
@@ -71,8 +73,8 @@ TEST_F(Zoom, EveryRegistrationAnnouncesTheBetaAndNeedsGestureSupport) {
     cap.clear();
     zoomer::zoomAct(body.get(), rt::Rectangle(0, 0, 800, 600));
     zoomer::zoomAct(body.get(), rt::Rectangle(0, 0, 800, 600));
-    EXPECT_EQ(cap.traces(), (std::vector<std::string>{"Beta version of zoomer is activated",
-                                                      "Beta version of zoomer is activated"}));
+    EXPECT_EQ(cap.traces(),
+              (std::vector<std::string>{"Beta version of zoomer is activated", "Beta version of zoomer is activated"}));
     EXPECT_EQ(rt::Multitouch::inputMode(), rt::MultitouchInputMode::TOUCH_POINT);
     EXPECT_EQ(player.stage().listenerCount(rt::TouchEvent::TOUCH_BEGIN), 1u);
     EXPECT_EQ(player.stage().listenerCount(rt::Event::ENTER_FRAME), 1u);
@@ -169,7 +171,11 @@ TEST_F(Zoom, PanAtTheScaleReachedClampedToTheMonitorRectangle) {
         }
     };
     // Right and down: the target is held at the rectangle's origin, and the body eases there.
-    drag(1, {{100, 100, -6, 0}, {300, 300, -3, 0}, {300, 300, -2, 0}, {300, 300, -1, 0}, {300, 300, 0, 0},
+    drag(1, {{100, 100, -6, 0},
+             {300, 300, -3, 0},
+             {300, 300, -2, 0},
+             {300, 300, -1, 0},
+             {300, 300, 0, 0},
              {300, 300, 0, 0}});
     // Left and up with a new finger low on the body: held where the scaled body's right and
     // bottom edges meet the rectangle's, at (-800, -600).
@@ -180,15 +186,15 @@ TEST_F(Zoom, PanAtTheScaleReachedClampedToTheMonitorRectangle) {
     EXPECT_EQ(body->x(), 0);
     drag(3, {{1000, 800, -250, -150},
              {500, 400, -525, -375},
-             {100, 100, -663, -487},     // -662.5, -487.5
-             {-300, -200, -731, -544},   // -731.25, -543.75
-             {-500, -400, -766, -572},   // -765.625, -571.875
-             {-700, -550, -783, -586},   // -782.8125, -585.9375
+             {100, 100, -663, -487},    // -662.5, -487.5
+             {-300, -200, -731, -544},  // -731.25, -543.75
+             {-500, -400, -766, -572},  // -765.625, -571.875
+             {-700, -550, -783, -586},  // -782.8125, -585.9375
              {-700, -550, -791, -593},
              {-700, -550, -796, -596},
              {-700, -550, -798, -598},
              {-700, -550, -799, -599},
-             {-700, -550, -799, -600},   // -799.51171875, -599.6337890625
+             {-700, -550, -799, -600},  // -799.51171875, -599.6337890625
              {-700, -550, -800, -600}});
 }
 

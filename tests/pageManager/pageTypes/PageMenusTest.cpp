@@ -9,9 +9,9 @@
 #include "pageManager/pageTypes/PageMenus.h"
 #include "platform/core/Trace.h"
 #include "platform/display/Sprite.h"
-#include "platform/text/TextField.h"
 #include "platform/text/FixedAdvanceFontProvider.h"
 #include "platform/text/FontProvider.h"
+#include "platform/text/TextField.h"
 #include "tests/pageManager/PageArea.h"
 
 namespace {

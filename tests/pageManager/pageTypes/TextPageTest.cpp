@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+
 #include <memory>
+
 #include "contents/PageData.h"
 #include "pageManager/pageTypes/TextPage.h"
 #include "platform/art/ArtFile.h"
