@@ -153,6 +153,16 @@ fi
 
 # A button of the state told at or after line FROM.
 button_of() { targets_after "$1" | awk -v name="$2" '$2 == "button" && $3 == name { print $4, $5; exit }'; }
+# Presses the button NAME shown since log line $1 and waits for a state line matching $3; AT is
+# where the log stood at the press.
+press_and_wait() {
+    read -r X Y < <(button_of "$1" "$2")
+    [ -n "${X:-}" ] || fail "no $2 button"
+    FROM=$(mark)
+    click_at "$X" "$Y"
+    wait_for "$3" 30 "$FROM" >/dev/null
+    AT=$FROM
+}
 
 # Opens the main menu from the home screen told after line FROM; PAGE_AT is where its state starts.
 open_main_menu() {
@@ -214,36 +224,20 @@ screenshot text.png
 
 # Home from the text page: the web view goes as the page area closes, and the home screen's own
 # main button opens the menu again.
-read -r X Y < <(button_of "$PAGE_AT" homePage)
-[ -n "${X:-}" ] || fail "the text page shows no home button"
-FROM=$(mark)
-click_at "$X" "$Y"
-wait_for '^state: webview hidden' 10 "$FROM" >/dev/null
-wait_for '^state: home' 30 "$FROM" >/dev/null
-HOME_AT=$FROM
+press_and_wait "$PAGE_AT" homePage '^state: webview hidden'
+wait_for '^state: home' 30 "$AT" >/dev/null
+HOME_AT=$AT
 screenshot home.png
 open_main_menu "$HOME_AT"
 
 # The text page again, left with the back button: the web view goes, the menu comes back.
 open_text_page
-read -r X Y < <(button_of "$PAGE_AT" backButtonDispatcher)
-[ -n "${X:-}" ] || fail "the text page shows no back button"
-FROM=$(mark)
-click_at "$X" "$Y"
-wait_for '^state: webview hidden' 10 "$FROM" >/dev/null
-wait_for '^state: page MainMenu' 30 "$FROM" >/dev/null
-PAGE_AT=$FROM
+press_and_wait "$PAGE_AT" backButtonDispatcher '^state: webview hidden'
+wait_for '^state: page MainMenu' 30 "$AT" >/dev/null
+PAGE_AT=$AT
 
 # The home screen's own text page, closed and opened again without another page between: the
 # web view comes back with the same document (not loaded again) where it stood.
-press_and_wait() {
-    read -r X Y < <(button_of "$1" "$2")
-    [ -n "${X:-}" ] || fail "no $2 button"
-    FROM=$(mark)
-    click_at "$X" "$Y"
-    wait_for "$3" 30 "$FROM" >/dev/null
-    AT=$FROM
-}
 press_and_wait "$PAGE_AT" homePage '^state: home'
 press_and_wait "$AT" aboutBook '^state: page aboutBook'
 wait_for '^state: webview painted' 60 "$AT" >/dev/null
