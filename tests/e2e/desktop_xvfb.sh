@@ -166,12 +166,8 @@ press_and_wait() {
 
 # Opens the main menu from the home screen told after line FROM; PAGE_AT is where its state starts.
 open_main_menu() {
-    read -r X Y < <(button_of "$1" MainMenu)
-    [ -n "${X:-}" ] || fail "the home screen shows no MainMenu button"
-    FROM=$(mark)
-    click_at "$X" "$Y"
-    wait_for '^state: page MainMenu' 30 "$FROM" >/dev/null
-    PAGE_AT=$FROM
+    press_and_wait "$1" MainMenu '^state: page MainMenu'
+    PAGE_AT=$AT
 }
 
 # Down the first row (row 0, the top one on the screen) until a text page opens.
