@@ -8,7 +8,7 @@
 
 namespace {
 
-const char* kArt = R"(<?xml version="1.0"?>
+const char* kTimelineArt = R"(<?xml version="1.0"?>
 <art width="800" height="600" fps="10" document="Main">
   <symbol name="Main" class="TestDoc">
     <child name="panel" symbol="Panel" x="10" y="20"/>
@@ -48,7 +48,7 @@ protected:
     void SetUp() override {
         TestPanel::seen.clear();
         std::string err;
-        auto art = rt::ArtFile::parse(kArt, &err);
+        auto art = rt::ArtFile::parse(kTimelineArt, &err);
         ASSERT_TRUE(art) << err;
         rt::ArtBuilder::registerClass(u"TestPanel", [] { return rt::make<TestPanel>(); });
         rt::ArtBuilder::registerClass(u"TestDoc", [] { return rt::make<TestDoc>(); });

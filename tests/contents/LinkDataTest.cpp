@@ -8,19 +8,19 @@
 
 namespace {
 
-struct LevelCase {
+struct LinkLevelCase {
     const char* attribute;  // the whole attribute, or "" for none
     int32_t level;
 };
 
-void PrintTo(const LevelCase& c, std::ostream* os) {
+void PrintTo(const LinkLevelCase& c, std::ostream* os) {
     *os << (*c.attribute ? c.attribute : "no level");
 }
 
-class LinkLevel : public testing::TestWithParam<LevelCase> {};
+class LinkLevel : public testing::TestWithParam<LinkLevelCase> {};
 
 TEST_P(LinkLevel, IsParsedFromTheAttribute) {
-    const LevelCase& c = GetParam();
+    const LinkLevelCase& c = GetParam();
     std::string xml = std::string("<link id=\"a\" ") + c.attribute + "/>";
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_string(xml.c_str()));
@@ -29,20 +29,20 @@ TEST_P(LinkLevel, IsParsedFromTheAttribute) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LinkData, LinkLevel,
-                         testing::Values(LevelCase{"", -1},            // missing
-                                         LevelCase{"level=\"\"", -1},  // empty
-                                         LevelCase{"level=\"3\"", 3}, LevelCase{"level=\"-1\"", -1},
-                                         LevelCase{"level=\"4294967295\"", -1},  // same bits as -1
-                                         LevelCase{"level=\"abc\"", 0},          // not a number
-                                         LevelCase{"level=\"2.9\"", 2},          // cut toward zero
-                                         LevelCase{"level=\"-2.9\"", -2},
-                                         LevelCase{"level=\" 4 \"", 4},         // blanks around
-                                         LevelCase{"level=\"   \"", 0},         // only blanks
-                                         LevelCase{"level=\"0x10\"", 16},       // hexadecimal
-                                         LevelCase{"level=\"1e1\"", 10},        // exponent
-                                         LevelCase{"level=\"4294967296\"", 0},  // modulo 2^32
-                                         LevelCase{"level=\"4294967298\"", 2}, LevelCase{"level=\"-3\"", -3},
-                                         LevelCase{"level=\"Infinity\"", 0}, LevelCase{"level=\"3abc\"", 0}));
+                         testing::Values(LinkLevelCase{"", -1},            // missing
+                                         LinkLevelCase{"level=\"\"", -1},  // empty
+                                         LinkLevelCase{"level=\"3\"", 3}, LinkLevelCase{"level=\"-1\"", -1},
+                                         LinkLevelCase{"level=\"4294967295\"", -1},  // same bits as -1
+                                         LinkLevelCase{"level=\"abc\"", 0},          // not a number
+                                         LinkLevelCase{"level=\"2.9\"", 2},          // cut toward zero
+                                         LinkLevelCase{"level=\"-2.9\"", -2},
+                                         LinkLevelCase{"level=\" 4 \"", 4},         // blanks around
+                                         LinkLevelCase{"level=\"   \"", 0},         // only blanks
+                                         LinkLevelCase{"level=\"0x10\"", 16},       // hexadecimal
+                                         LinkLevelCase{"level=\"1e1\"", 10},        // exponent
+                                         LinkLevelCase{"level=\"4294967296\"", 0},  // modulo 2^32
+                                         LinkLevelCase{"level=\"4294967298\"", 2}, LinkLevelCase{"level=\"-3\"", -3},
+                                         LinkLevelCase{"level=\"Infinity\"", 0}, LinkLevelCase{"level=\"3abc\"", 0}));
 
 TEST(LinkData, MissingAttributesGiveEmptyTextNotUnset) {
     pugi::xml_document doc;

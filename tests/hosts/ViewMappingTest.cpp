@@ -4,7 +4,7 @@
 
 namespace {
 
-ViewMapping make(double sw, double sh, double scrW, double scrH, double aw, double ah) {
+ViewMapping mapping(double sw, double sh, double scrW, double scrH, double aw, double ah) {
     ViewMapping m;
     m.stageWidth = sw;
     m.stageHeight = sh;
@@ -25,18 +25,18 @@ struct Case {
 TEST(ViewMapping, ScaleOffsetAndBarsFollowTheScreenAndTheArea) {
     const Case cases[] = {
         // A 4:3 stage on a wide phone screen shown 1:1: bars of stage-free screen left and right.
-        {"phone 1:1", make(1024, 768, 1136, 640, 1136, 640), 640.0 / 768, (1136 - 1024 * 640.0 / 768) / 2, 0,
+        {"phone 1:1", mapping(1024, 768, 1136, 640, 1136, 640), 640.0 / 768, (1136 - 1024 * 640.0 / 768) / 2, 0,
          rt::Rectangle(0, 0, 1136, 640)},
         // The same screen at half size in the window.
-        {"phone half", make(1024, 768, 1136, 640, 568, 320), 320.0 / 768, (568 - 1024 * 320.0 / 768) / 2, 0,
+        {"phone half", mapping(1024, 768, 1136, 640, 568, 320), 320.0 / 768, (568 - 1024 * 320.0 / 768) / 2, 0,
          rt::Rectangle(0, 0, 568, 320)},
         // A window taller than the screen's shape: the screen is centred with bars above and below.
-        {"bars above and below", make(1024, 768, 1136, 640, 1136, 840), 640.0 / 768, (1136 - 1024 * 640.0 / 768) / 2,
+        {"bars above and below", mapping(1024, 768, 1136, 640, 1136, 840), 640.0 / 768, (1136 - 1024 * 640.0 / 768) / 2,
          100, rt::Rectangle(0, 100, 1136, 640)},
         // A window wider than the screen's shape: bars left and right of the screen.
-        {"bars left and right", make(1024, 768, 1024, 768, 1224, 768), 1, 100, 0, rt::Rectangle(100, 0, 1024, 768)},
+        {"bars left and right", mapping(1024, 768, 1024, 768, 1224, 768), 1, 100, 0, rt::Rectangle(100, 0, 1024, 768)},
         // A stage taller than the screen's shape.
-        {"tall stage", make(400, 800, 1000, 1000, 500, 500), 0.625, 125, 0, rt::Rectangle(0, 0, 500, 500)},
+        {"tall stage", mapping(400, 800, 1000, 1000, 500, 500), 0.625, 125, 0, rt::Rectangle(0, 0, 500, 500)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -52,7 +52,7 @@ TEST(ViewMapping, ScaleOffsetAndBarsFollowTheScreenAndTheArea) {
 }
 
 TEST(ViewMapping, PointerPositionsGoBackToTheStagePointsTheyShow) {
-    ViewMapping m = make(1024, 768, 1920, 1080, 1152, 700);
+    ViewMapping m = mapping(1024, 768, 1920, 1080, 1152, 700);
     const rt::Point points[] = {{0, 0}, {1024, 768}, {512.5, 300.25}, {-80, 900}};
     for (const rt::Point& p : points) {
         rt::Point back = m.toStage(m.toArea(p));
@@ -66,7 +66,7 @@ TEST(ViewMapping, PointerPositionsGoBackToTheStagePointsTheyShow) {
 }
 
 TEST(ViewMapping, RectanglesAndTheRendererMatrixAgreeWithThePointMapping) {
-    ViewMapping m = make(1024, 768, 1136, 640, 800, 600);
+    ViewMapping m = mapping(1024, 768, 1136, 640, 800, 600);
     rt::Rectangle r = m.toArea(rt::Rectangle(100, 50, 300, 200));
     rt::Point a = m.toArea(rt::Point(100, 50));
     rt::Point b = m.toArea(rt::Point(400, 250));
@@ -81,12 +81,12 @@ TEST(ViewMapping, RectanglesAndTheRendererMatrixAgreeWithThePointMapping) {
 }
 
 TEST(ViewMapping, AnEmptyAreaMapsNothingAndGivesNoNaN) {
-    ViewMapping m = make(1024, 768, 1136, 640, 0, 0);
+    ViewMapping m = mapping(1024, 768, 1136, 640, 0, 0);
     EXPECT_EQ(m.scale(), 0);
     rt::Point s = m.toStage(rt::Point(10, 10));
     EXPECT_EQ(s.x, 0);
     EXPECT_EQ(s.y, 0);
-    ViewMapping noStage = make(0, 0, 1136, 640, 1136, 640);
+    ViewMapping noStage = mapping(0, 0, 1136, 640, 1136, 640);
     EXPECT_EQ(noStage.scale(), 0);
     EXPECT_EQ(noStage.toStage(rt::Point(5, 5)).x, 0);
 }

@@ -12,7 +12,7 @@
 namespace {
 
 template <class T>
-std::shared_ptr<T> named(const char* n) {
+std::shared_ptr<T> objNamed(const char* n) {
     auto o = rt::make<T>();
     o->setName(rt::u(n));
     return o;
@@ -38,11 +38,11 @@ std::vector<std::string> names(const std::vector<rt::DisplayObjectContainer*>& l
 
 TEST(Obj, GetHandsBackTheChildItselfTypedByTheFirstTestItPasses) {
     auto page = rt::make<rt::MovieClip>();
-    auto clip = named<rt::MovieClip>("clip");
-    auto field = named<rt::TextField>("field");
-    auto rich = named<rt::TLFTextField>("rich");
-    auto sprite = named<rt::Sprite>("sprite");
-    auto shape = named<rt::Shape>("shape");
+    auto clip = objNamed<rt::MovieClip>("clip");
+    auto field = objNamed<rt::TextField>("field");
+    auto rich = objNamed<rt::TLFTextField>("rich");
+    auto sprite = objNamed<rt::Sprite>("sprite");
+    auto shape = objNamed<rt::Shape>("shape");
     for (auto o : std::vector<std::shared_ptr<rt::DisplayObject>>{clip, field, rich, sprite, shape}) page->addChild(o);
 
     struct Case {
@@ -78,8 +78,8 @@ TEST(Obj, GetHandsBackTheChildItselfTypedByTheFirstTestItPasses) {
 
 TEST(Obj, GetWithAClassGivesTheChildOnlyWhenItIsOne) {
     auto page = rt::make<rt::Sprite>();
-    auto clip = named<rt::MovieClip>("clip");
-    auto field = named<rt::TextField>("field");
+    auto clip = objNamed<rt::MovieClip>("clip");
+    auto field = objNamed<rt::TextField>("field");
     page->addChild(clip);
     page->addChild(field);
     EXPECT_EQ(Obj::get<rt::MovieClip>(u"clip", page.get()), clip.get());
@@ -91,10 +91,10 @@ TEST(Obj, GetWithAClassGivesTheChildOnlyWhenItIsOne) {
 
 TEST(Obj, GetFindsTheLowerIndexOfTwoNamesakesAndOnlyDirectChildren) {
     auto page = rt::make<rt::Sprite>();
-    auto first = named<rt::MovieClip>("twin");
-    auto second = named<rt::MovieClip>("twin");
-    auto box = named<rt::Sprite>("box");
-    auto deep = named<rt::MovieClip>("deep");
+    auto first = objNamed<rt::MovieClip>("twin");
+    auto second = objNamed<rt::MovieClip>("twin");
+    auto box = objNamed<rt::Sprite>("box");
+    auto deep = objNamed<rt::MovieClip>("deep");
     page->addChild(first);
     page->addChild(second);
     page->addChild(box);
@@ -136,7 +136,7 @@ TEST(Obj, RemoveStopsEveryTimelineBelowAMovieClipThenTakesItOut) {
     EXPECT_FALSE(outer->isPlaying());
     EXPECT_FALSE(inner->isPlaying());
 
-    auto field = named<rt::TextField>("t");
+    auto field = objNamed<rt::TextField>("t");
     doc->addChild(field);
     Obj::remove(field.get());
     EXPECT_EQ(field->parent(), nullptr);
@@ -150,7 +150,7 @@ TEST(Obj, RemoveNeedsAParent) {
 
 TEST(Obj, MoveToFrontSwapsWithTheTopChild) {
     auto par = rt::make<rt::MovieClip>();
-    auto a = named<rt::MovieClip>("A"), b = named<rt::MovieClip>("B"), c = named<rt::MovieClip>("C");
+    auto a = objNamed<rt::MovieClip>("A"), b = objNamed<rt::MovieClip>("B"), c = objNamed<rt::MovieClip>("C");
     par->addChild(a);
     par->addChild(b);
     par->addChild(c);
@@ -167,7 +167,7 @@ TEST(Obj, MoveToFrontSwapsWithTheTopChild) {
     EXPECT_EQ(order(), "CAB");
 
     auto spriteParent = rt::make<rt::Sprite>();
-    auto x = named<rt::MovieClip>("x"), y = named<rt::MovieClip>("y");
+    auto x = objNamed<rt::MovieClip>("x"), y = objNamed<rt::MovieClip>("y");
     spriteParent->addChild(x);
     spriteParent->addChild(y);
     EXPECT_THROW(Obj::moveToFront(x.get()), rt::TypeError);
@@ -234,14 +234,14 @@ TEST(Obj, SetButtonMakesOneRegistrationAndIgnoresWhatSendsNoEvents) {
 }
 
 TEST(Obj, GetAllChildsReturnsTheReverseOfADepthFirstWalk) {
-    // root(x) holds a(x) with a1(x), b(y) with b1(x), and a text field named x.
-    auto root = named<rt::MovieClip>("x");
-    auto a = named<rt::MovieClip>("x");
-    auto a1 = named<rt::Sprite>("x");
-    auto b = named<rt::MovieClip>("y");
-    auto b1 = named<rt::MovieClip>("x");
-    auto field = named<rt::TextField>("x");
-    auto shape = named<rt::Shape>("x");
+    // root(x) holds a(x) with a1(x), b(y) with b1(x), and a text field objNamed x.
+    auto root = objNamed<rt::MovieClip>("x");
+    auto a = objNamed<rt::MovieClip>("x");
+    auto a1 = objNamed<rt::Sprite>("x");
+    auto b = objNamed<rt::MovieClip>("y");
+    auto b1 = objNamed<rt::MovieClip>("x");
+    auto field = objNamed<rt::TextField>("x");
+    auto shape = objNamed<rt::Shape>("x");
     root->addChild(a);
     a->addChild(a1);
     a1->graphics().drawRect(0, 0, 1, 1);
@@ -268,11 +268,11 @@ TEST(Obj, GetAllChildsReturnsTheReverseOfADepthFirstWalk) {
 
 TEST(Obj, OnAddSomethingCallsTheFunctionOnTheClipTreeAtEveryAddition) {
     rt::Player player;
-    auto watched = named<rt::MovieClip>("w");
-    auto kid = named<rt::MovieClip>("kid");
-    auto grandkid = named<rt::MovieClip>("grand");
-    auto box = named<rt::Sprite>("box");
-    auto underBox = named<rt::MovieClip>("underBox");
+    auto watched = objNamed<rt::MovieClip>("w");
+    auto kid = objNamed<rt::MovieClip>("kid");
+    auto grandkid = objNamed<rt::MovieClip>("grand");
+    auto box = objNamed<rt::Sprite>("box");
+    auto underBox = objNamed<rt::MovieClip>("underBox");
     kid->addChild(grandkid);
     watched->addChild(kid);
     watched->addChild(box);
@@ -287,39 +287,39 @@ TEST(Obj, OnAddSomethingCallsTheFunctionOnTheClipTreeAtEveryAddition) {
 
     // A clip added under the plain sprite triggers a walk but is not reached.
     calls.clear();
-    box->addChild(named<rt::MovieClip>("late"));
+    box->addChild(objNamed<rt::MovieClip>("late"));
     EXPECT_EQ(calls, (std::vector<std::string>{"w", "kid", "grand"}));
 
     calls.clear();
-    grandkid->addChild(named<rt::MovieClip>("deepest"));
+    grandkid->addChild(objNamed<rt::MovieClip>("deepest"));
     EXPECT_EQ(calls, (std::vector<std::string>{"w", "kid", "grand", "deepest"}));
 
     // Leaving the stage ends the watch; coming back does not renew it.
     player.stage().removeChild(watched.get());
     calls.clear();
     player.stage().addChild(watched);
-    kid->addChild(named<rt::MovieClip>("after"));
+    kid->addChild(objNamed<rt::MovieClip>("after"));
     EXPECT_TRUE(calls.empty());
     EXPECT_FALSE(watched->hasEventListener(rt::Event::ADDED));
 }
 
 TEST(Obj, WatchedClipsKeepTheirOwnFunctions) {
     rt::Player player;
-    auto one = named<rt::MovieClip>("one");
-    auto two = named<rt::MovieClip>("two");
+    auto one = objNamed<rt::MovieClip>("one");
+    auto two = objNamed<rt::MovieClip>("two");
     player.stage().addChild(one);
     player.stage().addChild(two);
     std::vector<std::string> calls;
     Obj::onAddSomething(one.get(), [&](rt::MovieClip* c) { calls.push_back("f1 " + rt::toUtf8(c->name())); });
     Obj::onAddSomething(two.get(), [&](rt::MovieClip* c) { calls.push_back("f2 " + rt::toUtf8(c->name())); });
-    one->addChild(named<rt::Sprite>("s"));
-    two->addChild(named<rt::Sprite>("s"));
+    one->addChild(objNamed<rt::Sprite>("s"));
+    two->addChild(objNamed<rt::Sprite>("s"));
     EXPECT_EQ(calls, (std::vector<std::string>{"f1 one", "f2 two"}));
     // A second call for the same clip replaces its function.
     Obj::onAddSomething(one.get(), [&](rt::MovieClip* c) { calls.push_back("g1 " + rt::toUtf8(c->name())); });
     player.stage().removeChild(two.get());
     calls.clear();
-    one->addChild(named<rt::Sprite>("t"));
-    two->addChild(named<rt::Sprite>("t"));
+    one->addChild(objNamed<rt::Sprite>("t"));
+    two->addChild(objNamed<rt::Sprite>("t"));
     EXPECT_EQ(calls, std::vector<std::string>{"g1 one"});
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-const std::filesystem::path kFixtures = std::filesystem::path(VOREL_SOURCE_DIR) / "tests/fixtures/content";
+const std::filesystem::path kContentFixtures = std::filesystem::path(VOREL_SOURCE_DIR) / "tests/fixtures/content";
 
 // Drains the main-thread queue until `done` holds, giving the reader thread at most 5 s.
 bool pumpUntil(const std::function<bool()>& done) {
@@ -33,7 +33,7 @@ bool waitForPostedResult() {
     return rt::Runtime::queue().size() > 0;
 }
 
-struct Recorder {
+struct LoadRecorder {
     int completes = 0;
     int errors = 0;
     rt::String errorText;
@@ -54,12 +54,12 @@ struct Recorder {
 };
 
 TEST(URLLoader, CompletesOnlyWhenTheMainThreadDrainsTheQueue) {
-    rt::Runtime::setBookDir(kFixtures / "good");
+    rt::Runtime::setBookDir(kContentFixtures / "good");
     auto loader = std::make_shared<rt::URLLoader>();
     EXPECT_EQ(loader->dataFormat, rt::URLLoaderDataFormat::TEXT);
     loader->load(rt::URLRequest{u"Data/data.xml"});
     // A listener added after load() still hears the completion.
-    Recorder rec;
+    LoadRecorder rec;
     rec.listen(*loader);
     EXPECT_EQ(rec.completes, 0);
     EXPECT_TRUE(loader->loading());
@@ -79,9 +79,9 @@ TEST(URLLoader, CompletesOnlyWhenTheMainThreadDrainsTheQueue) {
 }
 
 TEST(URLLoader, DecodesUtf8AndDropsTheByteOrderMark) {
-    rt::Runtime::setBookDir(kFixtures / "bom");
+    rt::Runtime::setBookDir(kContentFixtures / "bom");
     auto loader = std::make_shared<rt::URLLoader>();
-    Recorder rec;
+    LoadRecorder rec;
     rec.listen(*loader);
     loader->load(rt::URLRequest{u"Data/data.xml"});
     ASSERT_TRUE(pumpUntil([&] { return rec.done(); }));
@@ -91,9 +91,9 @@ TEST(URLLoader, DecodesUtf8AndDropsTheByteOrderMark) {
 
 TEST(URLLoader, MissingFileSendsIoErrorAndWritesOneLine) {
     rt::TraceCapture cap;
-    rt::Runtime::setBookDir(kFixtures / "no-such-book");
+    rt::Runtime::setBookDir(kContentFixtures / "no-such-book");
     auto loader = std::make_shared<rt::URLLoader>();
-    Recorder rec;
+    LoadRecorder rec;
     rec.listen(*loader);
     loader->load(rt::URLRequest{u"Data/data.xml"});
     EXPECT_EQ(rec.errors, 0);
@@ -111,9 +111,9 @@ TEST(URLLoader, AFileOutsideTheBookIsRefusedLikeAMissingOne) {
     for (const char16_t* url : {u"../good/Data/data.xml", u"/etc/hostname"}) {
         SCOPED_TRACE(rt::toUtf8(url));
         rt::TraceCapture cap;
-        rt::Runtime::setBookDir(kFixtures / "bom");
+        rt::Runtime::setBookDir(kContentFixtures / "bom");
         auto loader = std::make_shared<rt::URLLoader>();
-        Recorder rec;
+        LoadRecorder rec;
         rec.listen(*loader);
         loader->load(rt::URLRequest{url});
         EXPECT_EQ(rec.errors, 0);  // never inside the call
@@ -134,7 +134,7 @@ TEST(URLLoader, UnreadableFileSendsIoError) {
     rt::TraceCapture cap;
     rt::Runtime::setBookDir(dir);
     auto loader = std::make_shared<rt::URLLoader>();
-    Recorder rec;
+    LoadRecorder rec;
     rec.listen(*loader);
     loader->load(rt::URLRequest{u"Data/data.xml"});
     bool done = pumpUntil([&] { return rec.done(); });
@@ -148,10 +148,10 @@ TEST(URLLoader, UnreadableFileSendsIoError) {
 }
 
 TEST(URLLoader, WaitingForReadsMakesEveryResultReadyForTheNextDrain) {
-    rt::Runtime::setBookDir(kFixtures);
+    rt::Runtime::setBookDir(kContentFixtures);
     const char16_t* urls[] = {u"good/Data/data.xml", u"no-such-book/Data/data.xml", u"bom/Data/data.xml"};
     std::vector<std::shared_ptr<rt::URLLoader>> loaders;
-    std::vector<Recorder> recs(3);
+    std::vector<LoadRecorder> recs(3);
     for (int i = 0; i < 3; ++i) {
         loaders.push_back(std::make_shared<rt::URLLoader>());
         recs[i].listen(*loaders.back());
@@ -169,7 +169,7 @@ TEST(URLLoader, WaitingForReadsMakesEveryResultReadyForTheNextDrain) {
 
 TEST(URLLoader, UnheardFailureIsDroppedButStillWritesItsLine) {
     rt::TraceCapture cap;
-    rt::Runtime::setBookDir(kFixtures / "no-such-book");
+    rt::Runtime::setBookDir(kContentFixtures / "no-such-book");
     auto loader = std::make_shared<rt::URLLoader>();
     loader->load(rt::URLRequest{u"Data/data.xml"});
     ASSERT_TRUE(pumpUntil([&] { return !loader->loading(); }));
@@ -178,7 +178,7 @@ TEST(URLLoader, UnheardFailureIsDroppedButStillWritesItsLine) {
 }
 
 TEST(URLLoader, LoadInFlightKeepsItsDroppedLoaderAliveUntilDelivered) {
-    rt::Runtime::setBookDir(kFixtures / "good");
+    rt::Runtime::setBookDir(kContentFixtures / "good");
     auto loader = std::make_shared<rt::URLLoader>();
     std::weak_ptr<rt::URLLoader> watch = loader;
     int completes = 0;
@@ -201,7 +201,7 @@ TEST(URLLoader, LoadInFlightKeepsItsDroppedLoaderAliveUntilDelivered) {
 
 TEST(URLLoader, LoaderNotSharedOwnedIsNeverTouchedAfterItsEnd) {
     rt::TraceCapture cap;
-    rt::Runtime::setBookDir(kFixtures / "no-such-book");
+    rt::Runtime::setBookDir(kContentFixtures / "no-such-book");
     {
         rt::URLLoader local;
         local.load(rt::URLRequest{u"Data/data.xml"});
@@ -214,9 +214,9 @@ TEST(URLLoader, LoaderNotSharedOwnedIsNeverTouchedAfterItsEnd) {
 
 TEST(URLLoader, SecondLoadReplacesTheOneInFlight) {
     rt::TraceCapture cap;
-    rt::Runtime::setBookDir(kFixtures / "good");
+    rt::Runtime::setBookDir(kContentFixtures / "good");
     auto loader = std::make_shared<rt::URLLoader>();
-    Recorder rec;
+    LoadRecorder rec;
     rec.listen(*loader);
     loader->load(rt::URLRequest{u"Data/missing.xml"});
     loader->load(rt::URLRequest{u"Data/data.xml"});

@@ -8,8 +8,8 @@
 
 namespace {
 
-struct Recorder : rt::Trackable {
-    Recorder(std::vector<std::string>* l, std::string t) : log(l), tag(std::move(t)) {}
+struct TickRecorder : rt::Trackable {
+    TickRecorder(std::vector<std::string>* l, std::string t) : log(l), tag(std::move(t)) {}
     std::vector<std::string>* log;
     std::string tag;
     void on(rt::Event&) { log->push_back(tag); }
@@ -21,16 +21,16 @@ TEST(PlayerTick, PhasesRunInTheWrittenOrder) {
     rt::Player player;  // 24 fps by default
     std::vector<std::string> log;
     rt::Timer timer(10);
-    Recorder onTimer(&log, "timer");
-    timer.addEventListener(rt::TimerEvent::TIMER, &onTimer, &Recorder::on);
+    TickRecorder onTimer(&log, "timer");
+    timer.addEventListener(rt::TimerEvent::TIMER, &onTimer, &TickRecorder::on);
     timer.start();
     rt::Runtime::queue().post([&] { log.push_back("task"); });
     auto offStage = rt::make<rt::Sprite>();  // ENTER_FRAME reaches objects off the stage too
     auto onStage = rt::make<rt::Sprite>();
     player.stage().addChild(onStage);
-    Recorder first(&log, "frame off"), second(&log, "frame on");
-    offStage->addEventListener(rt::Event::ENTER_FRAME, &first, &Recorder::on);
-    onStage->addEventListener(rt::Event::ENTER_FRAME, &second, &Recorder::on);
+    TickRecorder first(&log, "frame off"), second(&log, "frame on");
+    offStage->addEventListener(rt::Event::ENTER_FRAME, &first, &TickRecorder::on);
+    onStage->addEventListener(rt::Event::ENTER_FRAME, &second, &TickRecorder::on);
     player.tick();
     // 41.7 ms passed: the 10 ms timer fell due four times and fires once (a timer fires at
     // most once per tick), before the tasks.

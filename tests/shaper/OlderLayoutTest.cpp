@@ -13,11 +13,11 @@
 
 using shaper_test::FieldFixture;
 using shaper_test::hexUnits;
-using P = UnicodeTestPeer;
+using TableP = UnicodeTestPeer;
 
 namespace {
 const rt::String kTag = u"<FONT COLOR=\"#FF0000\">";
-const rt::String kSalam = u"\u0633\u0644\u0627\u0645";
+const rt::String kOlderSalam = u"\u0633\u0644\u0627\u0645";
 
 std::vector<rt::String> paragraphs(const rt::TextField& f) {
     return rt::split(rt::replaceAll(f.text(), u"\r", u"\n"), u"\n");
@@ -43,7 +43,7 @@ TEST(OlderLayout, OneLineTakesTheFieldsOwnAlignment) {
     rt::TextFormat right;
     right.align = rt::TextFormatAlign::RIGHT;
     fx.field->setDefaultTextFormat(right);
-    u.UnicodeSet(fx.wrapping(30), kSalam);
+    u.UnicodeSet(fx.wrapping(30), kOlderSalam);
     EXPECT_EQ(fx.field->text(), u"\uFEE1\uFEFC\uFEB3");
     const rt::String html = fx.field->htmlText();
     EXPECT_EQ(count(html, u"<P "), 1u);
@@ -119,49 +119,49 @@ TEST(OlderLayout, HtmlSplitKeepsBothHalvesBalanced) {
     Unicode u;
     const rt::String tex = kTag + u"abcdef</FONT>";
     // Inside the run: the first half is closed and the second opened again.
-    auto inside = P::htmlSplit(u, tex, static_cast<long long>(kTag.size()) + 3);
+    auto inside = TableP::htmlSplit(u, tex, static_cast<long long>(kTag.size()) + 3);
     EXPECT_EQ(inside.first, kTag + u"abc</FONT>");
     EXPECT_EQ(inside.second, kTag + u"def</FONT>");
     // Inside the opening tag: the cut part of the tag moves to the second half.
-    auto inTag = P::htmlSplit(u, tex, 3);
+    auto inTag = TableP::htmlSplit(u, tex, 3);
     EXPECT_EQ(inTag.first, u"");
     EXPECT_EQ(inTag.second, tex);
     // Inside the closing tag at the end: it moves to the second half.
-    auto inClose = P::htmlSplit(u, tex, static_cast<long long>(kTag.size()) + 9);
+    auto inClose = TableP::htmlSplit(u, tex, static_cast<long long>(kTag.size()) + 9);
     EXPECT_EQ(inClose.first, kTag + u"abcdef");
     EXPECT_EQ(inClose.second, u"</FONT>");
     // Inside a closing tag that is followed by more text: the first half is completed.
     const rt::String two = tex + u"x" + kTag + u"y</FONT>";
-    auto closing = P::htmlSplit(u, two, static_cast<long long>(kTag.size()) + 9);
+    auto closing = TableP::htmlSplit(u, two, static_cast<long long>(kTag.size()) + 9);
     EXPECT_EQ(closing.first, kTag + u"abcdef</FONT>");
     EXPECT_EQ(closing.second, u"x" + kTag + u"y</FONT>");
     // Plain text is cut where asked; a ">" that is text moves nothing.
-    EXPECT_EQ(P::htmlSplit(u, u"abc", 1), std::make_pair(rt::String(u"a"), rt::String(u"bc")));
-    EXPECT_EQ(P::htmlSplit(u, u"a>b", 1), std::make_pair(rt::String(u"a"), rt::String(u">b")));
+    EXPECT_EQ(TableP::htmlSplit(u, u"abc", 1), std::make_pair(rt::String(u"a"), rt::String(u"bc")));
+    EXPECT_EQ(TableP::htmlSplit(u, u"a>b", 1), std::make_pair(rt::String(u"a"), rt::String(u">b")));
 }
 
 TEST(OlderLayout, LastSplitOutsideTagsAndBeforeTheLastTwo) {
     Unicode u;
-    EXPECT_EQ(P::getLastSplit(u, u"a b c"), 1);
-    EXPECT_EQ(P::getLastSplit(u, u"ab c"), 0);      // the space is one of the last two
-    EXPECT_EQ(P::getLastSplit(u, u"<A B>xyz"), 0);  // inside a tag
-    EXPECT_EQ(P::getLastSplit(u, u"a.b,c-d:efg"), 7);
-    EXPECT_EQ(P::getLastSplit(u, u""), 0);
+    EXPECT_EQ(TableP::getLastSplit(u, u"a b c"), 1);
+    EXPECT_EQ(TableP::getLastSplit(u, u"ab c"), 0);      // the space is one of the last two
+    EXPECT_EQ(TableP::getLastSplit(u, u"<A B>xyz"), 0);  // inside a tag
+    EXPECT_EQ(TableP::getLastSplit(u, u"a.b,c-d:efg"), 7);
+    EXPECT_EQ(TableP::getLastSplit(u, u""), 0);
 }
 
 TEST(OlderLayout, PutJUnicodeInsertsOneTatweel) {
     Unicode u;
-    EXPECT_FALSE(P::putJUnicode(u, u"ab", 0).has_value());
-    EXPECT_FALSE(P::putJUnicode(u, u"\u0628 \u0628", 0).has_value());
-    EXPECT_FALSE(P::putJUnicode(u, u"\u0627\u0628", 0).has_value());    // alef joins nothing after it
-    EXPECT_FALSE(P::putJUnicode(u, u"<\u0628\u0628>", 0).has_value());  // inside a tag
-    auto r = P::putJUnicode(u, u"\u0628\u0628", 0);
+    EXPECT_FALSE(TableP::putJUnicode(u, u"ab", 0).has_value());
+    EXPECT_FALSE(TableP::putJUnicode(u, u"\u0628 \u0628", 0).has_value());
+    EXPECT_FALSE(TableP::putJUnicode(u, u"\u0627\u0628", 0).has_value());    // alef joins nothing after it
+    EXPECT_FALSE(TableP::putJUnicode(u, u"<\u0628\u0628>", 0).has_value());  // inside a tag
+    auto r = TableP::putJUnicode(u, u"\u0628\u0628", 0);
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(r->first, u"\u0628\u0640\u0628");
     EXPECT_EQ(r->second, 0);
     // Never next to a tatweel that follows: only after it.
     for (int i = 0; i < 20; ++i) {
-        auto t = P::putJUnicode(u, u"\u0628\u0640\u0628", 0);
+        auto t = TableP::putJUnicode(u, u"\u0628\u0640\u0628", 0);
         ASSERT_TRUE(t.has_value());
         EXPECT_EQ(t->first, u"\u0628\u0640\u0640\u0628");
     }
@@ -172,13 +172,13 @@ TEST(OlderLayout, JustifyUnicodeStopsTwoInsertionsBeforeTheWrap) {
     Unicode u;
     // Ten characters to a line: the candidate with nine tatweels (eleven characters) is the
     // first that wraps, so the line keeps seven.
-    const rt::String j = P::justifyUnicode(u, fx.wrapping(10), u"\u0628\u0628");
+    const rt::String j = TableP::justifyUnicode(u, fx.wrapping(10), u"\u0628\u0628");
     EXPECT_EQ(std::count(j.begin(), j.end(), u'\u0640'), 7);
     // In a wide field the 40 insertions end it: 38 are kept.
-    const rt::String wide = P::justifyUnicode(u, fx.wrapping(200), u"\u0628\u0628");
+    const rt::String wide = TableP::justifyUnicode(u, fx.wrapping(200), u"\u0628\u0628");
     EXPECT_EQ(std::count(wide.begin(), wide.end(), u'\u0640'), 38);
     // No place for a tatweel: unchanged.
-    EXPECT_EQ(P::justifyUnicode(u, fx.field.get(), u"ab"), u"ab");
+    EXPECT_EQ(TableP::justifyUnicode(u, fx.field.get(), u"ab"), u"ab");
 }
 
 TEST(OlderLayout, AttributeEdits) {

@@ -13,7 +13,7 @@ using shaper_test::FieldFixture;
 
 namespace {
 
-const rt::String kSalam = u"\u0633\u0644\u0627\u0645";
+const rt::String kPutterSalam = u"\u0633\u0644\u0627\u0645";
 
 std::vector<rt::DisplayObject*> snapshots(const rt::DisplayObjectContainer& parent) {
     std::vector<rt::DisplayObject*> out;
@@ -44,7 +44,7 @@ TEST(TextPutter, OnButtonShapesOneLineAndKeepsItsScaleWhenItFits) {
     EXPECT_EQ(fx.field->y(), 0);
     EXPECT_EQ(fx.field->scaleX(), 1);
     EXPECT_EQ(fx.field->text(), rt::String(15, u'a'));
-    TextPutter::OnButton(fx.field.get(), kSalam, true);
+    TextPutter::OnButton(fx.field.get(), kPutterSalam, true);
     EXPECT_EQ(fx.field->text(), u"\uFEE1\uFEFC\uFEB3");
 }
 
@@ -81,7 +81,7 @@ TEST(TextPutter, OnButtonDigitsAsTheTitleHasThem) {
 TEST(TextPutter, OnBigFieldGrowsToItsLines) {
     PutterFixture fx;
     fx.field->setWidth(shaper_test::widthFor(6));
-    TextPutter::OnBigField(fx.field.get(), kSalam + u" " + kSalam + u" " + kSalam, true, false, 1);
+    TextPutter::OnBigField(fx.field.get(), kPutterSalam + u" " + kPutterSalam + u" " + kPutterSalam, true, false, 1);
     EXPECT_TRUE(fx.field->wordWrap());
     EXPECT_TRUE(fx.field->multiline());
     EXPECT_GE(fx.field->numLines(), 2);
@@ -89,8 +89,8 @@ TEST(TextPutter, OnBigFieldGrowsToItsLines) {
     EXPECT_TRUE(fx.field->visible());
     EXPECT_TRUE(snapshots(*fx.parent).empty());
     // Not Arabic: the text goes in as it is, brackets and all.
-    TextPutter::OnBigField(fx.field.get(), u"[[x]] " + kSalam);
-    EXPECT_EQ(fx.field->text(), u"[[x]] " + kSalam);
+    TextPutter::OnBigField(fx.field.get(), u"[[x]] " + kPutterSalam);
+    EXPECT_EQ(fx.field->text(), u"[[x]] " + kPutterSalam);
 }
 
 TEST(TextPutter, OnBigFieldRowWithABreakIsAsHighAsWithALineFeed) {

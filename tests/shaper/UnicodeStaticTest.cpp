@@ -14,8 +14,8 @@
 using P = UnicodeStaticTestPeer;
 
 namespace {
-const rt::String kSalam = u"\u0633\u0644\u0627\u0645";
-const rt::String kSalamShaped = u"\uFEE1\uFEFC\uFEB3";
+const rt::String kStaticSalam = u"\u0633\u0644\u0627\u0645";
+const rt::String kStaticSalamShaped = u"\uFEE1\uFEFC\uFEB3";
 
 size_t cacheEntries() {
     auto map = P::cacheMap();
@@ -34,7 +34,7 @@ TEST(UnicodeStatic, NothingIsMadeBeforeFirstUse) {
 
 TEST(UnicodeStatic, FirstUseMakesTheShaperAndAnEmptyCacheMap) {
     shaper_test::TempStoreFolder folder;
-    EXPECT_EQ(UnicodeStatic::convert(kSalam), kSalamShaped);
+    EXPECT_EQ(UnicodeStatic::convert(kStaticSalam), kStaticSalamShaped);
     ASSERT_NE(P::uni(), nullptr);
     ASSERT_NE(P::store(), nullptr);
     EXPECT_EQ(P::store()->name(), u"unicodTextTemp");
@@ -42,7 +42,7 @@ TEST(UnicodeStatic, FirstUseMakesTheShaperAndAnEmptyCacheMap) {
     EXPECT_EQ(cacheEntries(), 0u);
     // The shaper lives for the run.
     const auto first = P::uni();
-    UnicodeStatic::convert(kSalam);
+    UnicodeStatic::convert(kStaticSalam);
     EXPECT_EQ(P::uni(), first);
     // Opening the store writes nothing.
     EXPECT_FALSE(std::filesystem::exists(folder.path() + "/unicodTextTemp.json"));
@@ -83,22 +83,22 @@ TEST(UnicodeStatic, CacheKeyFormat) {
 
 TEST(UnicodeStatic, CachedConvertStoresAndReusesTheResult) {
     shaper_test::TempStoreFolder folder;
-    EXPECT_EQ(UnicodeStatic::convert(kSalam, true), kSalamShaped);
+    EXPECT_EQ(UnicodeStatic::convert(kStaticSalam, true), kStaticSalamShaped);
     ASSERT_EQ(cacheEntries(), 1u);
-    const rt::String key = P::cacheKey(100, 12, kSalam);
+    const rt::String key = P::cacheKey(100, 12, kStaticSalam);
     ASSERT_NE(P::cacheMap()->get(key), nullptr);
-    EXPECT_EQ(std::get<rt::String>(*P::cacheMap()->get(key)), kSalamShaped);
+    EXPECT_EQ(std::get<rt::String>(*P::cacheMap()->get(key)), kStaticSalamShaped);
     // The stored value is returned without shaping again: change it and it comes back.
     P::cacheMap()->set(key, rt::String(u"stored"));
-    EXPECT_EQ(UnicodeStatic::convert(kSalam, true), u"stored");
+    EXPECT_EQ(UnicodeStatic::convert(kStaticSalam, true), u"stored");
     // Without the cache the text is shaped.
-    EXPECT_EQ(UnicodeStatic::convert(kSalam, false), kSalamShaped);
+    EXPECT_EQ(UnicodeStatic::convert(kStaticSalam, false), kStaticSalamShaped);
     // Missing values: "undefined", "" and null are shaped again (and stored again).
     for (const rt::SharedValue& missing :
          {rt::SharedValue(rt::String(u"undefined")), rt::SharedValue(rt::String()), rt::SharedValue()}) {
         P::cacheMap()->set(key, missing);
-        EXPECT_EQ(UnicodeStatic::convert(kSalam, true), kSalamShaped);
-        EXPECT_EQ(std::get<rt::String>(*P::cacheMap()->get(key)), kSalamShaped);
+        EXPECT_EQ(UnicodeStatic::convert(kStaticSalam, true), kStaticSalamShaped);
+        EXPECT_EQ(std::get<rt::String>(*P::cacheMap()->get(key)), kStaticSalamShaped);
     }
 }
 
@@ -114,15 +114,15 @@ TEST(UnicodeStatic, TextsThatShareAKeyShareTheResult) {
 
 TEST(UnicodeStatic, CachedResultsOutliveTheRun) {
     shaper_test::TempStoreFolder folder;
-    UnicodeStatic::convert(kSalam, true, true);
+    UnicodeStatic::convert(kStaticSalam, true, true);
     EXPECT_TRUE(std::filesystem::exists(folder.path() + "/unicodTextTemp.json"));
     rt::SharedObject::forgetOpenStores();
     auto reopened = rt::SharedObject::getLocal(u"unicodTextTemp");
     auto map = reopened->data().object(u"unicodetemp");
     ASSERT_NE(map, nullptr);
-    const rt::SharedValue* v = map->get(P::cacheKey(100, 12, kSalam));
+    const rt::SharedValue* v = map->get(P::cacheKey(100, 12, kStaticSalam));
     ASSERT_NE(v, nullptr);
-    EXPECT_EQ(std::get<rt::String>(*v), kSalamShaped);
+    EXPECT_EQ(std::get<rt::String>(*v), kStaticSalamShaped);
 }
 
 TEST(UnicodeStatic, AFailingCacheWriteStillGivesTheShapedText) {
@@ -132,14 +132,14 @@ TEST(UnicodeStatic, AFailingCacheWriteStillGivesTheShapedText) {
     std::ofstream(blocked) << "x";
     rt::SharedObject::setStorageFolder(blocked);
     rt::TraceCapture cap;
-    EXPECT_EQ(UnicodeStatic::convert(kSalam, true), kSalamShaped);
+    EXPECT_EQ(UnicodeStatic::convert(kStaticSalam, true), kStaticSalamShaped);
     EXPECT_TRUE(cap.traces().empty());
     EXPECT_EQ(cap.warnings().size(), 1u);
 }
 
 TEST(UnicodeStatic, ResetTempEmptiesTheMap) {
     shaper_test::TempStoreFolder folder;
-    UnicodeStatic::convert(kSalam, true);
+    UnicodeStatic::convert(kStaticSalam, true);
     ASSERT_EQ(cacheEntries(), 1u);
     UnicodeStatic::resetTemp();
     EXPECT_EQ(cacheEntries(), 0u);
@@ -147,7 +147,7 @@ TEST(UnicodeStatic, ResetTempEmptiesTheMap) {
 
 TEST(UnicodeStatic, ClearMyTempDeletesTheStoreAndClosesTheCache) {
     shaper_test::TempStoreFolder folder;
-    UnicodeStatic::convert(kSalam, true);
+    UnicodeStatic::convert(kStaticSalam, true);
     const std::string file = folder.path() + "/unicodTextTemp.json";
     ASSERT_TRUE(std::filesystem::exists(file));
     const auto shaper = P::uni();
@@ -157,14 +157,14 @@ TEST(UnicodeStatic, ClearMyTempDeletesTheStoreAndClosesTheCache) {
     EXPECT_EQ(P::uni(), shaper);
     EXPECT_TRUE(rt::SharedObject::getLocal(u"unicodTextTemp")->data().entries.empty());
     // While closed, the cache neither answers nor stores; shaping goes on.
-    EXPECT_EQ(UnicodeStatic::convert(kSalam, true), kSalamShaped);
+    EXPECT_EQ(UnicodeStatic::convert(kStaticSalam, true), kStaticSalamShaped);
     EXPECT_EQ(P::store(), nullptr);
     EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 TEST(UnicodeStatic, SetIDSwitchesStoreAndShaper) {
     shaper_test::TempStoreFolder folder;
-    UnicodeStatic::convert(kSalam, true);
+    UnicodeStatic::convert(kStaticSalam, true);
     const auto oldShaper = P::uni();
     UnicodeStatic::setID(u"otherStore");
     EXPECT_EQ(P::tempID(), u"otherStore");

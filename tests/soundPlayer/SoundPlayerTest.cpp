@@ -20,10 +20,10 @@ using soundtest::SoundClock;
 
 namespace {
 
-const double kInf = std::numeric_limits<double>::infinity();
+const double kInfinite = std::numeric_limits<double>::infinity();
 
 // Every sound event, as "<where> <TYPE> <SoundID>", in the order sent.
-struct Recorder : rt::Trackable {
+struct PlayerRecorder : rt::Trackable {
     std::vector<std::string> all;  // stage and hub copies
     std::vector<std::string> hub;  // "<TYPE> <SoundID>" of the hub copies
     std::vector<double> hubTimes;
@@ -52,14 +52,14 @@ struct Recorder : rt::Trackable {
         clock = &c;
         stage = &stageObj;
         for (auto* t : {&SoundPlayerEvent::PLAYED, &SoundPlayerEvent::PAUSED, &SoundPlayerEvent::STOPED}) {
-            stageObj.addEventListener(*t, this, &Recorder::onStage);
-            SoundPlayer::eventsDispatch->addEventListener(*t, this, &Recorder::onHub);
+            stageObj.addEventListener(*t, this, &PlayerRecorder::onStage);
+            SoundPlayer::eventsDispatch->addEventListener(*t, this, &PlayerRecorder::onHub);
         }
     }
     // The hub outlives every test: leave it as found.
-    ~Recorder() override {
+    ~PlayerRecorder() override {
         for (auto* t : {&SoundPlayerEvent::PLAYED, &SoundPlayerEvent::PAUSED, &SoundPlayerEvent::STOPED})
-            SoundPlayer::eventsDispatch->removeEventListener(*t, this, &Recorder::onHub);
+            SoundPlayer::eventsDispatch->removeEventListener(*t, this, &PlayerRecorder::onHub);
     }
     std::vector<std::string> take() {
         auto out = std::move(hub);
@@ -71,13 +71,13 @@ struct Recorder : rt::Trackable {
     }
 };
 
-using Events = std::vector<std::string>;
+using PlayerEvents = std::vector<std::string>;
 
 class SoundPlayerTest : public ::testing::Test {
 protected:
     SoundClock clock;
     std::shared_ptr<rt::Stage> stage = std::make_shared<rt::Stage>();
-    Recorder rec;
+    PlayerRecorder rec;
 
     void SetUp() override {
         rt::AudioEngine::instance().setSink(std::make_unique<rt::NullAudioSink>());
@@ -91,7 +91,7 @@ protected:
     // A looping or single sound registered and loaded, and held at volume 0.
     void addLoaded(uint32_t id, bool loop, double maxVolume = 1.0, bool silentOnBack = true,
                    const char16_t* url = u"beep_44k.mp3") {
-        SoundPlayer::addSound(url, id, loop, maxVolume, kInf, silentOnBack);
+        SoundPlayer::addSound(url, id, loop, maxVolume, kInfinite, silentOnBack);
         SoundClock::settleLoads();
         step(12);
         ASSERT_EQ(vol(id), 0.0);
@@ -111,7 +111,7 @@ protected:
 TEST(SoundPlayerBeforeSetUp, OperationsAreInertAndQueriesAnswerDefaults) {
     SoundClock clock;
     rt::TraceCapture cap;
-    Recorder rec;
+    PlayerRecorder rec;
     auto stage = std::make_shared<rt::Stage>();
     rec.listen(*stage, clock);
     SoundPlayer::addSound(u"beep_44k.mp3", 1, true, 1.0);
@@ -180,13 +180,13 @@ TEST_F(SoundPlayerTest, PlayStartsAtTheNextStepAndFadesIn) {
     SoundPlayer::setUp(stage.get(), true, false);
     addLoaded(1, true, 1.0, true, u"notag_id3.mp3");
     SoundPlayer::play(1);
-    EXPECT_EQ(rec.all, (Events{"stage PLAYED 1", "hub PLAYED 1"}));
-    EXPECT_EQ(rec.callerIDs, std::vector<double>{kInf});
+    EXPECT_EQ(rec.all, (PlayerEvents{"stage PLAYED 1", "hub PLAYED 1"}));
+    EXPECT_EQ(rec.callerIDs, std::vector<double>{kInfinite});
     EXPECT_FALSE(SoundPlayer::getStatuse_pause(1));
     rec.take();
     double before = clock.now;
     step();
-    EXPECT_EQ(rec.hub, Events{"PLAYED 1"});
+    EXPECT_EQ(rec.hub, PlayerEvents{"PLAYED 1"});
     EXPECT_DOUBLE_EQ(rec.hubTimes[0], before + 100);
     // Started in the step with vol 0, then raised at once in the same step.
     EXPECT_DOUBLE_EQ(vol(1), 0.1);
@@ -210,14 +210,14 @@ TEST_F(SoundPlayerTest, PauseFadesOutAndStopsOnTheTwelfthStep) {
     step(2);
     double pausedAt = clock.now;
     SoundPlayer::pause(1);
-    EXPECT_EQ(rec.take(), Events{"PAUSED 1"});
+    EXPECT_EQ(rec.take(), PlayerEvents{"PAUSED 1"});
     EXPECT_TRUE(SoundPlayer::getStatuse_pause(1));
     step(11);
     EXPECT_TRUE(rec.hub.empty());
     EXPECT_EQ(vol(1), 0);
     auto channel = SoundPlayer::getSoundChannle(1);
     step();
-    EXPECT_EQ(rec.hub, Events{"STOPED 1"});
+    EXPECT_EQ(rec.hub, PlayerEvents{"STOPED 1"});
     EXPECT_DOUBLE_EQ(rec.hubTimes[0], pausedAt + 1200);
     EXPECT_FALSE(channel->isPlaying());
     // Position saved: the channel's position at the stop.
@@ -261,7 +261,7 @@ TEST_F(SoundPlayerTest, PlayDuringTheFadeOutRaisesTheVolumeAgainWithoutARestart)
     SoundPlayer::play(1);
     step();
     EXPECT_NEAR(vol(1), 0.8, 1e-9);
-    EXPECT_EQ(rec.take(), (Events{"PAUSED 1", "PLAYED 1"}));
+    EXPECT_EQ(rec.take(), (PlayerEvents{"PAUSED 1", "PLAYED 1"}));
     EXPECT_EQ(SoundPlayer::getSoundChannle(1), channel);
     EXPECT_TRUE(channel->isPlaying());
 }
@@ -272,7 +272,7 @@ TEST_F(SoundPlayerTest, PauseWithoutFadeOutStopsAtOnceAndLeavesTheVolume) {
     playFull(1);
     step(3);
     SoundPlayer::pause(1, true);
-    EXPECT_EQ(rec.all, (Events{"stage STOPED 1", "hub STOPED 1", "stage PAUSED 1", "hub PAUSED 1"}));
+    EXPECT_EQ(rec.all, (PlayerEvents{"stage STOPED 1", "hub STOPED 1", "stage PAUSED 1", "hub PAUSED 1"}));
     EXPECT_EQ(vol(1), 1.0);
     EXPECT_FALSE(SoundPlayer::getSoundChannle(1)->isPlaying());
     EXPECT_NEAR(SoundPlayer::getPlayedPrecent(1), 0.3, 1e-9);
@@ -284,7 +284,7 @@ TEST_F(SoundPlayerTest, PlayWithoutFadeInStartsAtOnceAtTheTarget) {
     SoundPlayer::setUp(stage.get(), true, false);
     addLoaded(1, false, 0.6);
     SoundPlayer::play(1, true);
-    EXPECT_EQ(rec.take(), (Events{"PLAYED 1", "PLAYED 1"}));
+    EXPECT_EQ(rec.take(), (PlayerEvents{"PLAYED 1", "PLAYED 1"}));
     EXPECT_DOUBLE_EQ(vol(1), 0.6);
     step();
     EXPECT_DOUBLE_EQ(vol(1), 0.6);
@@ -297,7 +297,7 @@ TEST_F(SoundPlayerTest, LoopingSoundStartsAgainAtEachEnd) {
     double start = clock.now;
     playFull(1);
     clock.runUntil(start + 3020);
-    EXPECT_EQ(rec.hub, (Events{"PLAYED 1", "PLAYED 1", "PLAYED 1"}));
+    EXPECT_EQ(rec.hub, (PlayerEvents{"PLAYED 1", "PLAYED 1", "PLAYED 1"}));
     EXPECT_EQ(rec.hubTimes, (std::vector<double>{start + 1000, start + 2000, start + 3000}));
     EXPECT_NEAR(SoundPlayer::getSoundChannle(1)->position(), 20.0, 1e-9);
     EXPECT_FALSE(SoundPlayer::getStatuse_pause(1));
@@ -311,7 +311,7 @@ TEST_F(SoundPlayerTest, LoopingSoundThatEndsDuringAFadeOutPlaysOnUnheld) {
     clock.runUntil(start + 600);
     SoundPlayer::pause(1);
     clock.runUntil(start + 1000);
-    EXPECT_EQ(rec.take(), (Events{"PAUSED 1", "PLAYED 1"}));
+    EXPECT_EQ(rec.take(), (PlayerEvents{"PAUSED 1", "PLAYED 1"}));
     EXPECT_FALSE(SoundPlayer::getStatuse_pause(1));
     double v = vol(1);
     EXPECT_NEAR(v, 0.6, 1e-9);  // restarted at its current volume
@@ -325,15 +325,15 @@ TEST_F(SoundPlayerTest, SingleSoundEndsHeldAtItsLength) {
     double start = clock.now;
     playFull(1);
     clock.runUntil(start + 1000);
-    EXPECT_EQ(rec.take(), Events{"STOPED 1"});
+    EXPECT_EQ(rec.take(), PlayerEvents{"STOPED 1"});
     EXPECT_TRUE(SoundPlayer::getStatuse_pause(1));
     EXPECT_EQ(SoundPlayer::getPlayedPrecent(1), 1.0);
     // Played again without a new position: it starts at its end and ends at once.
     SoundPlayer::play(1);
-    EXPECT_EQ(rec.take(), Events{"PLAYED 1"});
+    EXPECT_EQ(rec.take(), PlayerEvents{"PLAYED 1"});
     step();
     clock.tickAt(clock.now + 20);
-    EXPECT_EQ(rec.take(), (Events{"PLAYED 1", "STOPED 1"}));
+    EXPECT_EQ(rec.take(), (PlayerEvents{"PLAYED 1", "STOPED 1"}));
     EXPECT_TRUE(SoundPlayer::getStatuse_pause(1));
 }
 
@@ -356,14 +356,14 @@ TEST_F(SoundPlayerTest, PlayWithResetPositionMovesToAFractionOfTheLength) {
     step(2);
     rec.take();
     SoundPlayer::play(1, false, true, 0.5);
-    EXPECT_EQ(rec.take(), (Events{"STOPED 1", "PLAYED 1"}));
+    EXPECT_EQ(rec.take(), (PlayerEvents{"STOPED 1", "PLAYED 1"}));
     step();
-    EXPECT_EQ(rec.take(), Events{"PLAYED 1"});
+    EXPECT_EQ(rec.take(), PlayerEvents{"PLAYED 1"});
     double pos = SoundPlayer::getSoundChannle(1)->position();
     EXPECT_GE(pos, 500.0);
     EXPECT_LE(pos, 600.0);
     SoundPlayer::play(1, true, true, 0.1);
-    EXPECT_EQ(rec.take(), (Events{"STOPED 1", "PLAYED 1", "PLAYED 1"}));
+    EXPECT_EQ(rec.take(), (PlayerEvents{"STOPED 1", "PLAYED 1", "PLAYED 1"}));
     EXPECT_DOUBLE_EQ(SoundPlayer::getSoundChannle(1)->position(), 100.0);
 }
 
@@ -382,7 +382,7 @@ TEST_F(SoundPlayerTest, PlayBeforeTheLoadEndsStartsOnceOnly) {
     SoundPlayer::addSound(u"beep_44k.mp3", 1, false, 1.0);
     SoundPlayer::play(1);
     SoundClock::settleLoads();
-    EXPECT_EQ(rec.take(), (Events{"PLAYED 1", "PLAYED 1"}));
+    EXPECT_EQ(rec.take(), (PlayerEvents{"PLAYED 1", "PLAYED 1"}));
     step(3);
     EXPECT_TRUE(rec.take().empty());
     EXPECT_TRUE(SoundPlayer::getSoundChannle(1)->isPlaying());
@@ -415,7 +415,7 @@ TEST_F(SoundPlayerTest, BackgroundWithSilenceFadesStopsAndComesBack) {
     EXPECT_EQ(vol(2), 0);
     EXPECT_TRUE(rec.hub.empty());
     step();
-    EXPECT_EQ(rec.take(), Events{"STOPED 2"});
+    EXPECT_EQ(rec.take(), PlayerEvents{"STOPED 2"});
     EXPECT_FALSE(SoundPlayer::getStatuse_pause(2));  // stopped for the background, not held
     double saved = SoundPlayer::getPlayedPrecent(2) * SoundPlayer::getMusicTime(2);
     step(5);
@@ -423,7 +423,7 @@ TEST_F(SoundPlayerTest, BackgroundWithSilenceFadesStopsAndComesBack) {
     sendApp(rt::Event::ACTIVATE);
     EXPECT_EQ(rt::SoundMixer::soundTransform().volume(), 1);
     step();
-    EXPECT_EQ(rec.take(), Events{"PLAYED 2"});
+    EXPECT_EQ(rec.take(), PlayerEvents{"PLAYED 2"});
     EXPECT_DOUBLE_EQ(vol(2), 0.1);
     EXPECT_DOUBLE_EQ(SoundPlayer::getSoundChannle(2)->position(), saved);  // starts where it stopped
 }
@@ -454,7 +454,7 @@ TEST_F(SoundPlayerTest, APauseMadeBeforeTheBackgroundStaysAfterTheReturn) {
     step(15);
     sendApp(rt::Event::ACTIVATE);
     step(5);
-    EXPECT_EQ(rec.take(), (Events{"PAUSED 1", "STOPED 1"}));
+    EXPECT_EQ(rec.take(), (PlayerEvents{"PAUSED 1", "STOPED 1"}));
     EXPECT_TRUE(SoundPlayer::getStatuse_pause(1));
     EXPECT_FALSE(SoundPlayer::getSoundChannle(1)->isPlaying());
 }
@@ -493,7 +493,7 @@ TEST_F(SoundPlayerTest, RegisteringAnIdAgainReplacesTheSoundAtTheEndOfTheLists) 
     playFull(1);
     auto old = SoundPlayer::getSoundChannle(1);
     SoundPlayer::addSound(u"sweep_22k_vbr.mp3", 1, false, 0.8, 7);
-    EXPECT_EQ(rec.take(), (Events{"STOPED 1", "PAUSED 1"}));
+    EXPECT_EQ(rec.take(), (PlayerEvents{"STOPED 1", "PAUSED 1"}));
     EXPECT_FALSE(old->isPlaying());
     EXPECT_EQ(SoundPlayer::getMusicTarget(1), u"sweep_22k_vbr.mp3");
     EXPECT_EQ(SoundPlayer::getVolume(1), 0.8);
@@ -505,8 +505,8 @@ TEST_F(SoundPlayerTest, RegisteringAnIdAgainReplacesTheSoundAtTheEndOfTheLists) 
     SoundPlayer::play(1);
     rec.take();
     step();
-    EXPECT_EQ(rec.hub, (Events{"PLAYED 2", "PLAYED 1"}));
-    EXPECT_EQ(rec.callerIDs, (std::vector<double>{kInf, 7}));
+    EXPECT_EQ(rec.hub, (PlayerEvents{"PLAYED 2", "PLAYED 1"}));
+    EXPECT_EQ(rec.callerIDs, (std::vector<double>{kInfinite, 7}));
 }
 
 TEST_F(SoundPlayerTest, RemoveSoundStopsItAndForgetsIt) {
@@ -515,7 +515,7 @@ TEST_F(SoundPlayerTest, RemoveSoundStopsItAndForgetsIt) {
     playFull(1);
     auto channel = SoundPlayer::getSoundChannle(1);
     SoundPlayer::removeSound(1);
-    EXPECT_EQ(rec.take(), (Events{"STOPED 1", "PAUSED 1"}));
+    EXPECT_EQ(rec.take(), (PlayerEvents{"STOPED 1", "PAUSED 1"}));
     EXPECT_FALSE(channel->isPlaying());
     EXPECT_EQ(SoundPlayer::getSoundChannle(1), nullptr);
     EXPECT_EQ(SoundPlayer::getVolume(1), -1);
@@ -586,10 +586,10 @@ TEST_F(SoundPlayerTest, FailedLoadIsLoggedAndPlayIsAbsorbed) {
     SoundPlayer::play(1);
     step();
     // The start fails inside the player's guard; PLAYED is sent all the same.
-    EXPECT_EQ(rec.take(), (Events{"PLAYED 1", "PLAYED 1"}));
+    EXPECT_EQ(rec.take(), (PlayerEvents{"PLAYED 1", "PLAYED 1"}));
     EXPECT_FALSE(SoundPlayer::getStatuse_pause(1));
     SoundPlayer::pause(1, true);
-    EXPECT_EQ(rec.take(), (Events{"STOPED 1", "PAUSED 1"}));
+    EXPECT_EQ(rec.take(), (PlayerEvents{"STOPED 1", "PAUSED 1"}));
     EXPECT_EQ(cap.traces().size(), 2u);
 }
 
@@ -607,12 +607,12 @@ TEST_F(SoundPlayerTest, TheMusicOfThisApplication) {
     // setUp(stage, true, false); the home page's music as sound 1, looping, silent in the
     // background; played at the end of the intro.
     SoundPlayer::setUp(stage.get(), true, false);
-    SoundPlayer::addSound(u"notag_id3.mp3", 1, true, 1.0, kInf, true);
+    SoundPlayer::addSound(u"notag_id3.mp3", 1, true, 1.0, kInfinite, true);
     SoundClock::settleLoads();
     step(3);
     SoundPlayer::play(1, false, false, 0);
     step();
-    EXPECT_EQ(rec.take(), (Events{"PLAYED 1", "PLAYED 1"}));
+    EXPECT_EQ(rec.take(), (PlayerEvents{"PLAYED 1", "PLAYED 1"}));
     double started = clock.now;
     step(10);
     EXPECT_EQ(vol(1), 1.0);
@@ -624,12 +624,12 @@ TEST_F(SoundPlayerTest, TheMusicOfThisApplication) {
     clock.runUntil(started + 1520);
     EXPECT_TRUE(rec.hub.empty());
     clock.runUntil(started + 1540);
-    EXPECT_EQ(rec.hub, Events{"PLAYED 1"});
+    EXPECT_EQ(rec.hub, PlayerEvents{"PLAYED 1"});
     EXPECT_DOUBLE_EQ(rec.hubTimes[0], started + 1540);
     rec.take();
     SoundPlayer::pause(1, false);
     step(12);
-    EXPECT_EQ(rec.take(), (Events{"PAUSED 1", "STOPED 1"}));
+    EXPECT_EQ(rec.take(), (PlayerEvents{"PAUSED 1", "STOPED 1"}));
     EXPECT_TRUE(SoundPlayer::getStatuse_pause(1));
 }
 

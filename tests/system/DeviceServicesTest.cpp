@@ -12,7 +12,7 @@
 
 namespace {
 
-struct Log : rt::Trackable {
+struct ServiceLog : rt::Trackable {
     std::vector<std::string> lines;
     void on(rt::Event& e) {
         std::string line = rt::toUtf8(e.type());
@@ -87,11 +87,11 @@ TEST(Multitouch, InputModeAndSupportComeFromTheDevice) {
 
 TEST(Multitouch, TouchEventsOnlyInTouchPointModeAndThePrimaryFingerAlwaysMakesMouseEvents) {
     rt::Player player;
-    Log log;
+    ServiceLog log;
     auto& stage = player.stage();
     for (const auto* type : {&rt::TouchEvent::TOUCH_BEGIN, &rt::TouchEvent::TOUCH_MOVE, &rt::TouchEvent::TOUCH_END,
                              &rt::MouseEvent::MOUSE_DOWN, &rt::MouseEvent::MOUSE_UP})
-        stage.addEventListener(*type, &log, &Log::on);
+        stage.addEventListener(*type, &log, &ServiceLog::on);
 
     player.touchBegin(1, 10, 10);
     player.touchBegin(2, 50, 50);
@@ -115,9 +115,9 @@ TEST(NativeWindow, HostCallbacksStateAndFocusEvents) {
     std::vector<std::string> host;
     window.setHost({[&] { host.push_back("max"); }, [&] { host.push_back("min"); }, [&] { host.push_back("restore"); },
                     [&] { host.push_back("front"); }});
-    Log log;
-    window.addEventListener(rt::Event::ACTIVATE, &log, &Log::on);
-    window.addEventListener(rt::Event::DEACTIVATE, &log, &Log::on);
+    ServiceLog log;
+    window.addEventListener(rt::Event::ACTIVATE, &log, &ServiceLog::on);
+    window.addEventListener(rt::Event::DEACTIVATE, &log, &ServiceLog::on);
     EXPECT_EQ(window.displayState(), rt::NativeWindowDisplayState::NORMAL);
     window.maximize();
     EXPECT_EQ(window.displayState(), u"maximized");

@@ -26,7 +26,7 @@ struct Clock {
 };
 
 // Records which timer fired, with its count, in order.
-struct Log : rt::Trackable {
+struct TimerLog : rt::Trackable {
     std::vector<std::string> lines;
     void listen(Timer& t, const std::string& name) {
         t.addListener(TimerEvent::TIMER, rt::ListenerKey{this, name}, lifeToken(),
@@ -39,7 +39,7 @@ struct Log : rt::Trackable {
 TEST(Timer, FiresOnThePlayersClockOncePerPeriod) {
     Clock clock;
     Timer t(100);
-    Log log;
+    TimerLog log;
     log.listen(t, "t");
     EXPECT_FALSE(t.running());
     clock.fireAt(500);
@@ -95,7 +95,7 @@ TEST(Timer, AfterAClockJumpFiresOnceAndThenKeepsItsPeriod) {
 TEST(Timer, SeveralTimersDueInOneTickFireInDueOrderOnceEach) {
     Clock clock;
     Timer a(50), b(30), c(40);
-    Log log;
+    TimerLog log;
     log.listen(a, "a");
     log.listen(b, "b");
     log.listen(c, "c");
@@ -115,7 +115,7 @@ TEST(Timer, SeveralTimersDueInOneTickFireInDueOrderOnceEach) {
 TEST(Timer, EqualDueTimesFireInStartOrder) {
     Clock clock;
     Timer a(50), b(50);
-    Log log;
+    TimerLog log;
     log.listen(a, "a");
     log.listen(b, "b");
     b.start();
@@ -127,7 +127,7 @@ TEST(Timer, EqualDueTimesFireInStartOrder) {
 TEST(Timer, RepeatCountEndsWithTimerComplete) {
     Clock clock;
     Timer t(10, 3);
-    Log log;
+    TimerLog log;
     log.listen(t, "t");
     t.start();
     for (double now = 10; now <= 100; now += 10) clock.fireAt(now);
@@ -139,7 +139,7 @@ TEST(Timer, RepeatCountEndsWithTimerComplete) {
 TEST(Timer, StopResetAndRestart) {
     Clock clock;
     Timer t(100);
-    Log log;
+    TimerLog log;
     log.listen(t, "t");
     t.start();
     clock.fireAt(100);
@@ -166,7 +166,7 @@ TEST(Timer, HandlersMayStopOrDestroyOtherTimers) {
     Clock clock;
     auto victim = std::make_unique<Timer>(10);
     Timer killer(10);
-    Log log;
+    TimerLog log;
     log.listen(*victim, "v");
     killer.addListener(TimerEvent::TIMER, rt::ListenerKey{&log, "k"}, {}, [&](rt::Event&) {
         log.lines.push_back("k");

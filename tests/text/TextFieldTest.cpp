@@ -10,8 +10,8 @@ using namespace rt;
 
 namespace {
 
-const String kXmlSpace = u"<flashrichtext version=\"1\"><textformat>( )</textformat></flashrichtext>";
-const String kEnterXml = u"<flashrichtext version=\"1\"><textformat>(\n)</textformat></flashrichtext>";
+const String kFieldXmlSpace = u"<flashrichtext version=\"1\"><textformat>( )</textformat></flashrichtext>";
+const String kFieldEnterXml = u"<flashrichtext version=\"1\"><textformat>(\n)</textformat></flashrichtext>";
 // سلام دنیا, shaped: presentation forms in visual order.
 const String kShaped = u"\uFE8E\uFEF4\uFEE7\uFEA9 \uFEE1\uFEFC\uFEB3";
 
@@ -208,11 +208,11 @@ TEST_F(TextFieldTest, RichFormsSurviveReadInsertRoundTrips) {
 TEST_F(TextFieldTest, SpaceAndLineFeedFragmentsInsertOneCharacterEach) {
     auto tf = field(300);
     tf->setHtmlText(u"<FONT SIZE=\"20\">ab cd</FONT>");
-    tf->insertXMLText(2, 2, kXmlSpace);
+    tf->insertXMLText(2, 2, kFieldXmlSpace);
     EXPECT_EQ(tf->text(), u"ab  cd");
-    tf->insertXMLText(0, 0, kEnterXml);
+    tf->insertXMLText(0, 0, kFieldEnterXml);
     EXPECT_EQ(tf->text(), u"\nab  cd");
-    tf->insertXMLText(7, 7, kEnterXml);
+    tf->insertXMLText(7, 7, kFieldEnterXml);
     EXPECT_EQ(tf->text(), u"\nab  cd\n");
     // The inserted characters take the format where they go: the size is still one size.
     EXPECT_EQ(tf->getTextFormat().size, 20.0);
@@ -223,7 +223,7 @@ TEST_F(TextFieldTest, SpaceAndLineFeedFragmentsInsertOneCharacterEach) {
     for (int i = 0; i < 2; ++i) {
         int tc2 = out->length();
         out->insertXMLText(tc2, tc2, lines[i]);
-        if (i != 0) out->insertXMLText(tc2, tc2, kEnterXml);
+        if (i != 0) out->insertXMLText(tc2, tc2, kFieldEnterXml);
     }
     EXPECT_EQ(out->text(), u"ab\n  cd");
     EXPECT_EQ(out->numLines(), 2);

@@ -35,7 +35,7 @@ using app::menu::IconClass;
 using app::menu::MainMenuForTablets;
 using icontest::IconBook;
 using myAsCSS::MyAsCSS;
-using Peer = app::menu::AEMenuTestPeer;
+using AEPeer = app::menu::AEMenuTestPeer;
 
 class AEMenuTest : public ::testing::Test {
 protected:
@@ -76,17 +76,17 @@ TEST_F(AEMenuTest, ThreeLinksOnAPhoneBuildTwoBarsOfLargerIconsAfterTheLastLoad) 
     EXPECT_EQ(ready, 1);
     EXPECT_EQ(barsWhenReady, 0);  // the ready function runs before the bars are built
     ASSERT_EQ(menu->numChildren(), 2);
-    EXPECT_EQ(menu->getChildAt(0), Peer::mainSmall());
-    EXPECT_EQ(menu->getChildAt(1), Peer::pagesSmall());
-    EXPECT_EQ(Peer::mainSmall()->y(), 0);
-    EXPECT_EQ(Peer::pagesSmall()->y(), 20);
-    EXPECT_EQ(Peer::mainTablet()->parent(), nullptr);
-    EXPECT_EQ(Peer::pagesTablet()->parent(), nullptr);
-    EXPECT_EQ(Peer::mainTablet()->numChildren(), 0);
+    EXPECT_EQ(menu->getChildAt(0), AEPeer::mainSmall());
+    EXPECT_EQ(menu->getChildAt(1), AEPeer::pagesSmall());
+    EXPECT_EQ(AEPeer::mainSmall()->y(), 0);
+    EXPECT_EQ(AEPeer::pagesSmall()->y(), 20);
+    EXPECT_EQ(AEPeer::mainTablet()->parent(), nullptr);
+    EXPECT_EQ(AEPeer::pagesTablet()->parent(), nullptr);
+    EXPECT_EQ(AEPeer::mainTablet()->numChildren(), 0);
 
     double W = MyAsCSS::stageWidth;
     double sizes[] = {400, 10, 40};
-    for (auto* bar : {Peer::mainSmall(), Peer::pagesSmall()}) {
+    for (auto* bar : {AEPeer::mainSmall(), AEPeer::pagesSmall()}) {
         ASSERT_EQ(bar->numChildren(), 3);
         for (int i = 0; i < 3; ++i) {
             auto* icon = bar->getChildAt(i);
@@ -95,8 +95,8 @@ TEST_F(AEMenuTest, ThreeLinksOnAPhoneBuildTwoBarsOfLargerIconsAfterTheLastLoad) 
             EXPECT_DOUBLE_EQ(icon->height(), sizes[i] * 1.2) << i;  // link order, whatever the load order
         }
     }
-    ASSERT_EQ(Peer::icons().size(), 3u);
-    for (auto* bar : Peer::all()) EXPECT_FALSE(bar->mouseEnabled());
+    ASSERT_EQ(AEPeer::icons().size(), 3u);
+    for (auto* bar : AEPeer::all()) EXPECT_FALSE(bar->mouseEnabled());
 }
 
 TEST_F(AEMenuTest, ATabletGetsTheTabletBarsAtFullSize) {
@@ -104,11 +104,11 @@ TEST_F(AEMenuTest, ATabletGetsTheTabletBarsAtFullSize) {
     book.image("a.png", 40, 40);
     startAndWait({IconBook::link("a", "a.png")});
     ASSERT_EQ(menu->numChildren(), 2);
-    EXPECT_EQ(menu->getChildAt(0), Peer::mainTablet());
-    EXPECT_EQ(menu->getChildAt(1), Peer::pagesTablet());
-    EXPECT_EQ(Peer::pagesTablet()->y(), 20);
-    EXPECT_DOUBLE_EQ(Peer::mainTablet()->getChildAt(0)->scaleX(), 1);
-    EXPECT_DOUBLE_EQ(Peer::mainTablet()->getChildAt(0)->x(), left() + MyAsCSS::stageWidth / 2);
+    EXPECT_EQ(menu->getChildAt(0), AEPeer::mainTablet());
+    EXPECT_EQ(menu->getChildAt(1), AEPeer::pagesTablet());
+    EXPECT_EQ(AEPeer::pagesTablet()->y(), 20);
+    EXPECT_DOUBLE_EQ(AEPeer::mainTablet()->getChildAt(0)->scaleX(), 1);
+    EXPECT_DOUBLE_EQ(AEPeer::mainTablet()->getChildAt(0)->x(), left() + MyAsCSS::stageWidth / 2);
 }
 
 TEST_F(AEMenuTest, ModesShowAndHideWholeBarsAndOnlyModeZeroHides) {
@@ -116,28 +116,28 @@ TEST_F(AEMenuTest, ModesShowAndHideWholeBarsAndOnlyModeZeroHides) {
     book.player.tick();
     rt::TraceCapture cap;
     AEMenu::mode_home();
-    EXPECT_EQ(Peer::mode(), 1u);
-    EXPECT_TRUE(Peer::mainSmall()->visible());
-    EXPECT_TRUE(Peer::mainTablet()->visible());  // off the display list, shown all the same
-    EXPECT_FALSE(Peer::pagesSmall()->visible());
+    EXPECT_EQ(AEPeer::mode(), 1u);
+    EXPECT_TRUE(AEPeer::mainSmall()->visible());
+    EXPECT_TRUE(AEPeer::mainTablet()->visible());  // off the display list, shown all the same
+    EXPECT_FALSE(AEPeer::pagesSmall()->visible());
     AEMenu::mode_externalPages();
-    EXPECT_EQ(Peer::mode(), 2u);
-    for (auto* bar : Peer::all()) {
+    EXPECT_EQ(AEPeer::mode(), 2u);
+    for (auto* bar : AEPeer::all()) {
         EXPECT_TRUE(bar->visible());
         EXPECT_TRUE(bar->mouseEnabled());
     }
     book.player.tick(4);
-    double shownAlpha = Peer::mainSmall()->alpha();
+    double shownAlpha = AEPeer::mainSmall()->alpha();
     EXPECT_NEAR(shownAlpha, 0.2, 1e-9);
 
     // Hiding while fading in: the fade turns where it stands, and taps stop at once.
     AEMenu::mode_init();
-    EXPECT_EQ(Peer::mode(), 0u);
-    for (auto* bar : Peer::all()) EXPECT_FALSE(bar->mouseEnabled());
+    EXPECT_EQ(AEPeer::mode(), 0u);
+    for (auto* bar : AEPeer::all()) EXPECT_FALSE(bar->mouseEnabled());
     book.player.tick();
-    EXPECT_NEAR(Peer::mainSmall()->alpha(), shownAlpha - 0.05, 1e-9);
+    EXPECT_NEAR(AEPeer::mainSmall()->alpha(), shownAlpha - 0.05, 1e-9);
     book.player.tick(10);
-    for (auto* bar : Peer::all()) EXPECT_FALSE(bar->visible());
+    for (auto* bar : AEPeer::all()) EXPECT_FALSE(bar->visible());
     EXPECT_EQ(cap.traces(),
               (std::vector<std::string>{"show the home page menu", "show the pages menu", "hide all menus"}));
 }
@@ -177,7 +177,7 @@ TEST_F(AEMenuTest, APageWithoutLinksLoadsNothing) {
     book.settle(10);
     EXPECT_EQ(ready, 0);
     EXPECT_EQ(menu->numChildren(), 0);
-    EXPECT_TRUE(Peer::icons().empty());
+    EXPECT_TRUE(AEPeer::icons().empty());
 }
 
 TEST_F(AEMenuTest, TheLastControllerMadeIsTheOne) {

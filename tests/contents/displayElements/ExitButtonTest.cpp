@@ -12,7 +12,7 @@ namespace {
 
 using contents::displayElements::ExitButton;
 
-const char* kArt = R"(<?xml version="1.0"?>
+const char* kExitButtonArt = R"(<?xml version="1.0"?>
 <art width="1024" height="768" fps="24" document="Main">
   <symbol name="Main"/>
   <symbol name="ExitButton" class="ExitButton"><rect width="40" height="40" fill="#aa3333"/></symbol>
@@ -21,7 +21,7 @@ const char* kArt = R"(<?xml version="1.0"?>
 class ExitButtonTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto art = rt::ArtFile::parse(kArt, nullptr);
+        auto art = rt::ArtFile::parse(kExitButtonArt, nullptr);
         ASSERT_TRUE(art);
         player.useArt(std::move(*art));
     }

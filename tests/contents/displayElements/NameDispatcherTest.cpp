@@ -21,7 +21,7 @@ using app::events::PageEvent;
 using contents::displayElements::NameDispatcher;
 
 // Buttons 50 by 50 in a row, 100 apart; each has an icon child that clicks must not reach.
-const char* kArt = R"(<?xml version="1.0"?>
+const char* kNamedClipsArt = R"(<?xml version="1.0"?>
 <art width="1024" height="768" fps="24" document="Main">
   <symbol name="Main">
     <child name="backButtonDispatcher" symbol="Back" x="0"/>
@@ -58,7 +58,7 @@ class NameDispatcherTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string err;
-        auto art = rt::ArtFile::parse(kArt, &err);
+        auto art = rt::ArtFile::parse(kNamedClipsArt, &err);
         ASSERT_TRUE(art) << err;
         rt::ArtBuilder::registerClass(u"back_button", [] { return rt::make<back_button>(); });
         rt::ArtBuilder::registerClass(u"home_button", [] { return rt::make<home_button>(); });

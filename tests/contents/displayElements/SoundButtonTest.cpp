@@ -20,7 +20,7 @@ using contents::displayElements::SoundButton;
 using soundPlayer::SoundPlayer;
 using soundPlayer::SoundPlayerEvent;
 
-const char* kArt = R"(<?xml version="1.0"?>
+const char* kSoundButtonArt = R"(<?xml version="1.0"?>
 <art width="1024" height="768" fps="10" document="Main">
   <symbol name="Main"/>
   <symbol name="SoundButton" class="SoundButton" frames="2">
@@ -36,7 +36,7 @@ class SoundButtonTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string err;
-        auto art = rt::ArtFile::parse(kArt, &err);
+        auto art = rt::ArtFile::parse(kSoundButtonArt, &err);
         ASSERT_TRUE(art) << err;
         player.useArt(std::move(*art));
     }

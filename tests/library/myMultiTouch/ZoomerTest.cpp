@@ -14,7 +14,7 @@ using myMultiTouch::zoomer;
 
 namespace {
 
-struct Events : rt::Trackable {
+struct ZoomEvents : rt::Trackable {
     std::vector<std::string> seen;
     void on(rt::Event& e) { seen.push_back(rt::toUtf8(e.type())); }
     int count(const std::string& type) const { return static_cast<int>(std::count(seen.begin(), seen.end(), type)); }
@@ -35,8 +35,8 @@ struct Zoom : ::testing::Test {
         doc->addChild(area);
         body = box(800, 600);
         area->addChild(body);
-        player.stage().addEventListener(zoomer::EVENT_ZOOM_STARTS, &events, &Events::on);
-        player.stage().addEventListener(zoomer::EVENT_ZOOM_STOPED, &events, &Events::on);
+        player.stage().addEventListener(zoomer::EVENT_ZOOM_STARTS, &events, &ZoomEvents::on);
+        player.stage().addEventListener(zoomer::EVENT_ZOOM_STOPED, &events, &ZoomEvents::on);
     }
     static std::shared_ptr<rt::MovieClip> box(double w, double h) {
         auto c = rt::make<rt::MovieClip>();
@@ -50,7 +50,7 @@ struct Zoom : ::testing::Test {
     }
     rt::Player player;
     std::shared_ptr<rt::MovieClip> doc, area, body;
-    Events events;
+    ZoomEvents events;
 };
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace {
 
 using pageManager::pageTypes::TextPage;
 
-const char* kArt = R"(<?xml version="1.0"?>
+const char* kTextPageArt = R"(<?xml version="1.0"?>
 <art width="1024" height="768" fps="24" document="Main">
   <symbol name="Main"/>
   <symbol name="TextPage" class="TextPage">
@@ -54,7 +54,7 @@ class TextPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string err;
-        auto art = rt::ArtFile::parse(kArt, &err);
+        auto art = rt::ArtFile::parse(kTextPageArt, &err);
         ASSERT_TRUE(art) << err;
         player.useArt(std::move(*art));
         // The page area: moved and scaled, as the stage layout leaves it.

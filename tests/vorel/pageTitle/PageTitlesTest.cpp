@@ -19,7 +19,7 @@ using vorel::pageTitle::TextTitle;
 
 // سلام and ب 12 as the ribbon shows them: joined forms in visual order, the digits in their
 // Extended Arabic-Indic forms.
-const rt::String kSalam = u"سلام";
+const rt::String kTitleSalam = u"سلام";
 const rt::String kSalamShown = u"\uFEE1\uFEFC\uFEB3";
 const rt::String kBe12 = u"ب 12";
 const rt::String kBe12Shown = u" \u06F1\u06F2\uFE8F";
@@ -46,7 +46,7 @@ protected:
         ribbon->setUp(title);
         player.tick(12);
         ASSERT_EQ(ribbon->currentFrame(), 12);
-        ASSERT_EQ(field->text(), title == kSalam ? kSalamShown : kBe12Shown);
+        ASSERT_EQ(field->text(), title == kTitleSalam ? kSalamShown : kBe12Shown);
     }
     // The image area's only picture, once a load has completed.
     rt::Bitmap* picture() const {
@@ -72,7 +72,7 @@ std::vector<int> concat(std::vector<int> a, const std::vector<int>& b) {
 TEST_F(PageTitlesTest, AClosedRibbonPutsTheTitleInTheFirstTickThenOpens) {
     EXPECT_EQ(ribbon->currentFrame(), 1);
     EXPECT_EQ(snapshot(), nullptr);
-    ribbon->setUp(kSalam);
+    ribbon->setUp(kTitleSalam);
     EXPECT_EQ(field->text(), u"");  // nothing before the next frame
     EXPECT_EQ(frames(1), std::vector<int>{1});
     EXPECT_EQ(field->text(), kSalamShown);
@@ -82,7 +82,7 @@ TEST_F(PageTitlesTest, AClosedRibbonPutsTheTitleInTheFirstTickThenOpens) {
 }
 
 TEST_F(PageTitlesTest, ANewTitleClosesFrom12To1IsPutThereAndOpensTo12) {
-    ASSERT_NO_FATAL_FAILURE(openOn(kSalam));
+    ASSERT_NO_FATAL_FAILURE(openOn(kTitleSalam));
     auto first = snapshot();
     ribbon->setUp(kBe12);
     // Frames 11 down to 2: still the old title.
@@ -98,12 +98,12 @@ TEST_F(PageTitlesTest, ANewTitleClosesFrom12To1IsPutThereAndOpensTo12) {
 }
 
 TEST_F(PageTitlesTest, ReversalsHalfWayCloseFromWhereTheRibbonStands) {
-    ASSERT_NO_FATAL_FAILURE(openOn(kSalam));
+    ASSERT_NO_FATAL_FAILURE(openOn(kTitleSalam));
     ribbon->setUp(kBe12);
     player.tick(11);  // closed, B put
     EXPECT_EQ(frames(5), range(2, 6));
     // Changed while half open: it closes from frame 6 and shows the newest title at frame 1.
-    ribbon->setUp(kSalam);
+    ribbon->setUp(kTitleSalam);
     EXPECT_EQ(frames(5), range(5, 1));
     EXPECT_EQ(field->text(), kSalamShown);
     EXPECT_EQ(frames(3), range(2, 4));
@@ -112,28 +112,28 @@ TEST_F(PageTitlesTest, ReversalsHalfWayCloseFromWhereTheRibbonStands) {
     ribbon->setUp(kBe12);
     EXPECT_EQ(frames(2), range(3, 2));
     auto shown = snapshot();
-    ribbon->setUp(kSalam);
+    ribbon->setUp(kTitleSalam);
     EXPECT_EQ(frames(11), concat(range(3, 12), {12}));
     EXPECT_EQ(snapshot(), shown);
     EXPECT_EQ(field->text(), kSalamShown);
 }
 
 TEST_F(PageTitlesTest, TheShownTitleAgainLeavesTheRibbonOpenAndUntouched) {
-    ASSERT_NO_FATAL_FAILURE(openOn(kSalam));
+    ASSERT_NO_FATAL_FAILURE(openOn(kTitleSalam));
     auto shown = snapshot();
-    ribbon->setUp(kSalam);
+    ribbon->setUp(kTitleSalam);
     EXPECT_EQ(frames(3), (std::vector<int>{12, 12, 12}));
     EXPECT_EQ(snapshot(), shown);
 }
 
 TEST_F(PageTitlesTest, NoTitleClosesTheRibbonAndKeepsTheOldSnapshotInside) {
-    ASSERT_NO_FATAL_FAILURE(openOn(kSalam));
+    ASSERT_NO_FATAL_FAILURE(openOn(kTitleSalam));
     auto shown = snapshot();
     ribbon->setUp(u"");
     EXPECT_EQ(frames(13), concat(range(11, 1), {1, 1}));
     EXPECT_EQ(snapshot(), shown);
     // The same title afterwards is put again: the ribbon had forgotten it.
-    ribbon->setUp(kSalam);
+    ribbon->setUp(kTitleSalam);
     EXPECT_EQ(frames(1), std::vector<int>{1});
     EXPECT_NE(snapshot(), shown);
     EXPECT_EQ(frames(11), range(2, 12));
