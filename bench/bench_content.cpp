@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <pugixml.hpp>
 #include <string>
@@ -107,9 +108,11 @@ struct FirstRead {
 };
 
 // `first` keeps the benchmark's first read across the library's repeated runs of it.
+// `prepare` runs before each read, outside the timing.
 template <class F>
-void runReads(benchmark::State& state, FirstRead& first, F&& read) {
+void runReads(benchmark::State& state, FirstRead& first, F&& read, const std::function<void()>& prepare = {}) {
     for (auto _ : state) {
+        if (prepare) prepare();
         const long faults = minorFaults();
         const double ns = timedNs(read);
         if (first.ns < 0) first = {ns, minorFaults() - faults};
@@ -120,13 +123,17 @@ void runReads(benchmark::State& state, FirstRead& first, F&& read) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bookUtf8().size()));
 }
 
-// The load's path: from the file's bytes, as the loader hands them over, to the page list.
-// The book is generated before the first timed read: at a book's start the loader already
-// holds the file's bytes, and generating them (some 3,000 page faults) is no part of reading.
+// The load's path: from the file's bytes, as the loader hands them over (with their decoded
+// text), to the page list. The book and the loader's copy of it are made before each timed
+// read: at a book's start the loader already holds them, and generating them (some 3,000 page
+// faults) is no part of reading.
 void BM_ContentsFromBytes(benchmark::State& state) {
-    bookUtf8();
+    bookText();
     static FirstRead first;
-    runReads(state, first, [] { return contents::Contents::parsePages(std::string_view(bookUtf8()), "bench"); });
+    std::string loaderBytes;
+    runReads(
+        state, first, [&] { return contents::Contents::parsePages(loaderBytes, bookText(), "bench"); },
+        [&] { loaderBytes = bookUtf8(); });
 }
 
 // From the decoded UTF-16 text (the form tests and callers without the bytes use).

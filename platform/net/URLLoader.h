@@ -35,7 +35,8 @@ public:
     // The loaded text, set just before COMPLETE is dispatched.
     String data;
     // The same file's bytes as read (without the byte-order mark), for readers that parse
-    // UTF-8 themselves and so need not convert the text back.
+    // UTF-8 themselves and so need not convert the text back (or copy it: the content
+    // reader parses them in place).
     std::string bytes;
 
     void load(const URLRequest& request);

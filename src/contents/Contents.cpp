@@ -84,9 +84,11 @@ void Contents::setUp(std::function<void()> OnLoaded) {
 }
 
 void Contents::xmlLoaded(rt::Event& /*e*/) {
-    // The loader's bytes are its text before decoding; reading them spares converting the
-    // text back to UTF-8 for the parser.
-    parse(std::string_view(rt::checked(loader)->bytes), rt::Runtime::resolve(dataFile).path.string());
+    // The loader's bytes are its text before decoding, and nothing reads them after this:
+    // the parser works on them, without a copy of the file, and they go once read.
+    rt::URLLoader& l = *rt::checked(loader);
+    pages = parsePages(l.bytes, l.data, rt::Runtime::resolve(dataFile).path.string());
+    std::string().swap(l.bytes);
     rt::checked(onLoaded)();
 }
 
@@ -107,6 +109,14 @@ std::shared_ptr<Contents::PageList> Contents::parsePages(std::string_view utf8, 
     Reading r = readPages(buffer.data(), buffer.size());
     if (!r.pages) notWellFormed(r, utf8, sourceName);
     return r.pages;
+}
+
+std::shared_ptr<Contents::PageList> Contents::parsePages(std::string& bytes, const rt::String& xmlText,
+                                                         const std::string& sourceName) {
+    const size_t bom = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    Reading r = readPages(bytes.data() + bom, bytes.size() - bom);
+    // The bytes are rewritten now; the same fault is found and placed in the decoded text.
+    return r.pages ? r.pages : parsePages(xmlText, sourceName);
 }
 
 void Contents::parse(const rt::String& xmlText, const std::string& sourceName) {

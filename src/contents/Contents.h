@@ -49,6 +49,10 @@ public:
     // The same reading, returning the pages instead of keeping them.
     static std::shared_ptr<PageList> parsePages(const rt::String& xmlText, const std::string& sourceName);
     static std::shared_ptr<PageList> parsePages(std::string_view utf8, const std::string& sourceName);
+    // The load's reading: the parser works on `bytes` and leaves them rewritten; `xmlText` is
+    // the same file decoded, where a fault is placed.
+    static std::shared_ptr<PageList> parsePages(std::string& bytes, const rt::String& xmlText,
+                                                const std::string& sourceName);
     // The pages of the last successful parse, in document order; null before that.
     static std::shared_ptr<const PageList> pageList() { return pages; }
 

@@ -271,19 +271,49 @@ TEST(Contents, TheFileBytesGiveTheSamePagesAsTheirText) {
         "<links><link name=\"\xD8\xB3 x\" id=\"q\" level=\"2\"/></links></page></data>";
     auto fromBytes = Contents::parsePages(std::string_view(utf8), "bytes.xml");
     auto fromText = Contents::parsePages(rt::fromUtf8(utf8), "text.xml");
-    ASSERT_EQ(fromBytes->size(), 1u);
-    ASSERT_EQ(fromText->size(), 1u);
-    const PageData& a = *fromBytes->front();
-    const PageData& b = *fromText->front();
-    EXPECT_EQ(a.id, u"p");
-    EXPECT_EQ(a.title, u"سلام & دنیا");
-    EXPECT_EQ(a.content, u"a\r\nb");
-    EXPECT_EQ(a.title, b.title);
-    EXPECT_EQ(a.content, b.content);
-    ASSERT_EQ(a.links1->size(), 1u);
-    ASSERT_EQ(b.links1->size(), 1u);
-    EXPECT_EQ(a.links1->front()->name, b.links1->front()->name);
-    EXPECT_EQ(a.links1->front()->level, 2);
+    std::string rewritten = utf8;
+    auto inPlace = Contents::parsePages(rewritten, rt::fromUtf8(utf8), "in-place.xml");
+    for (const auto& other : {fromText, inPlace}) {
+        ASSERT_EQ(fromBytes->size(), 1u);
+        ASSERT_EQ(other->size(), 1u);
+        const PageData& a = *fromBytes->front();
+        const PageData& b = *other->front();
+        EXPECT_EQ(a.id, u"p");
+        EXPECT_EQ(a.title, u"سلام & دنیا");
+        EXPECT_EQ(a.content, u"a\r\nb");
+        EXPECT_EQ(a.title, b.title);
+        EXPECT_EQ(a.content, b.content);
+        ASSERT_EQ(a.links1->size(), 1u);
+        ASSERT_EQ(b.links1->size(), 1u);
+        EXPECT_EQ(a.links1->front()->name, b.links1->front()->name);
+        EXPECT_EQ(a.links1->front()->level, 2);
+    }
+}
+
+// The load parses the file's bytes in place and places a fault in the decoded text: the
+// message is the one the untouched bytes give, also after bytes that are not UTF-8.
+TEST(Contents, TheLoadsReadingInPlaceTellsAFaultAsTheBytesReadingDoes) {
+    const char* cases[] = {
+        "<d>\n  <t>\xD8\xB3\xD9\x84</x>\n</d>",                       // after two-byte characters
+        "\xEF\xBB\xBF<d>\r\n<t a=\"&amp;\">x &lt; y</t>\r\n<u></d>",  // mark, CR LF, entities
+        "<d>\n<t>\xFF\xFE bad \xC3 bytes</t><t a=\"1\"></d>",         // bytes that are not UTF-8
+        "<a/>\n\n  tail",                                             // text after the root
+        "",                                                           // nothing
+    };
+    for (const char* c : cases) {
+        const std::string utf8 = c;
+        auto told = [&](auto&& read) {
+            rt::TraceCapture cap;
+            EXPECT_THROW(read(), rt::TypeError) << c;
+            return cap.warnings();
+        };
+        const auto fromView = told([&] { return Contents::parsePages(std::string_view(utf8), "f.xml"); });
+        std::string rewritten = utf8;
+        const std::string text = utf8.compare(0, 3, "\xEF\xBB\xBF") == 0 ? utf8.substr(3) : utf8;
+        const auto inPlace = told([&] { return Contents::parsePages(rewritten, rt::fromUtf8(text), "f.xml"); });
+        ASSERT_EQ(fromView.size(), 1u) << c;
+        EXPECT_EQ(inPlace, fromView) << c;
+    }
 }
 
 TEST(Contents, PositionsOfFaultsInBytesCountCharacters) {
