@@ -146,11 +146,17 @@ double easeTowards(double at, double target, double speed) {
 }  // namespace
 
 void MenuCreate::anim(rt::Event&) {
+    // Once every item has landed, a frame in which nothing below the list changed would move
+    // none of them: a long list then costs nothing per frame.
+    if (landedAt_ != 0 && landedAt_ == treeChangedAt()) return;
+    bool landed = true;
     for (size_t i = 0; i < menuItemsObjects.size(); ++i) {
         auto& item = *menuItemsObjects[i];
         item.setX(easeTowards(item.x(), menuX[i], animSpeed));
         item.setY(easeTowards(item.y(), menuY[i], animSpeed));
+        landed = landed && item.x() == menuX[i] && item.y() == menuY[i];
     }
+    landedAt_ = landed ? treeChangedAt() : 0;
 }
 
 void MenuCreate::selected(uint32_t id) {

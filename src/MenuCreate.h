@@ -88,6 +88,8 @@ private:
     double mousePoseX = std::numeric_limits<double>::quiet_NaN();
     double mousePoseY = std::numeric_limits<double>::quiet_NaN();
     bool selectAcssepted = false;
+    // The list's change stamp when every item was last found on its place (0: some moving).
+    uint64_t landedAt_ = 0;
     // The class the current items were made from: their members are reached through it.
     ItemClass itemCalls_;
 };

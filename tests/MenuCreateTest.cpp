@@ -151,6 +151,10 @@ TEST_F(MenuCreateTest, ItemsLandOnTheirPlacesAndThenChangeNothingPerFrame) {
     const uint64_t seen = list->treeChangedAt();
     player.tick(5);
     EXPECT_EQ(list->treeChangedAt(), seen);
+    // A landed list still brings back an item moved off its place.
+    item(1)->setY(item(1)->y() + 30);
+    player.tick();
+    EXPECT_EQ(item(1)->y(), Peer::targetsY(*list)[1] + 27);
 }
 
 TEST_F(MenuCreateTest, ZeroDirectionsStackEveryItemOnTheFirstPlace) {
