@@ -19,6 +19,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/DisplayObject.h"
+#include "tests/TempFolder.h"
 
 namespace {
 
@@ -51,28 +52,15 @@ private:
     size_t bitmaps_ = 0;
 };
 
-// A folder of this run, removed when the program ends (a death test's child ends by exit,
-// which runs this too).
-struct RunFolder {
-    RunFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vorel-tests-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("vorel_tests: cannot make a data folder");
-        path = pattern;
-    }
-    ~RunFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::filesystem::path path;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     ::testing::InitGoogleTest(&argc, argv);
-    static RunFolder dataHome;
-    setenv("XDG_DATA_HOME", dataHome.path.c_str(), 1);
-    ::testing::UnitTest::GetInstance()->listeners().Append(new ResetBetweenTests(dataHome.path));
+    // A folder of this run, removed when the program ends (a death test's child ends by exit,
+    // which removes it too).
+    static testsupport::TempFolder dataHome("vorel-tests");
+    setenv("XDG_DATA_HOME", dataHome.path().c_str(), 1);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ResetBetweenTests(dataHome.path()));
     return RUN_ALL_TESTS();
 }

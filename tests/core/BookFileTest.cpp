@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/core/Runtime.h"
+#include "tests/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -17,8 +18,6 @@ namespace {
 class BookFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "vorel-bookfile-XXXXXX").string();
-        root_ = fs::canonical(mkdtemp(pattern.data()));
         book_ = root_ / "book";
         fs::create_directories(book_ / "media" / "art");
         fs::create_directories(root_ / "outside");
@@ -31,12 +30,10 @@ protected:
         fs::create_directory_symlink("book", root_ / "shelf");
         rt::Runtime::setBookDir(root_ / "shelf");
     }
-    void TearDown() override {
-        rt::Runtime::reset();
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
-    fs::path root_, book_;
+    void TearDown() override { rt::Runtime::reset(); }
+    testsupport::TempFolder folder_{"vorel-bookfile"};
+    const fs::path& root_ = folder_.path();
+    fs::path book_;
 };
 
 TEST_F(BookFileTest, OnlyFilesInsideTheFolderAreFound) {

@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/TempFolder.h"
+
 namespace hostile {
 
 namespace fs = std::filesystem;
@@ -172,9 +174,6 @@ class HostileBook {
 public:
     // `port`: where its network addresses point.
     explicit HostileBook(int port) {
-        std::string pattern = (fs::temp_directory_path() / "vorel-hostile-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
-        root = fs::canonical(pattern);
         book = root / "book";
         outside = root / "outside";
         fs::copy(fs::path(VOREL_SOURCE_DIR) / "assets", book, fs::copy_options::recursive);
@@ -214,10 +213,6 @@ public:
         replaceOnce(art, "file=\"media/art/dawn.png\"", "file=\"media/../../outside/secret.png\"");
         writeText(book / "art.xml", art);
     }
-    ~HostileBook() {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
     HostileBook(const HostileBook&) = delete;
     HostileBook& operator=(const HostileBook&) = delete;
 
@@ -228,7 +223,12 @@ public:
             w.watch(book / "media" / "marks" / m);
     }
 
-    fs::path root, book, outside;
+private:
+    testsupport::TempFolder folder_{"vorel-hostile"};
+
+public:
+    const fs::path& root = folder_.path();
+    fs::path book, outside;
 
 private:
     // The preface's text: one image of the book that shows, then every way out we know of.

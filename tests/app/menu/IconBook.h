@@ -20,14 +20,13 @@
 #include "platform/player/Player.h"
 #include "platform/render/Renderer.h"
 #include "platform/system/DeviceProfile.h"
+#include "tests/TempFolder.h"
 
 namespace icontest {
 
 class IconBook {
 public:
     IconBook() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vorel-icons-XXXXXX").string();
-        dir_ = mkdtemp(pattern.data());
         rt::Runtime::setBookDir(dir_);
         useDevice(rt::DeviceProfile::phone());
     }
@@ -35,10 +34,6 @@ public:
     void useDevice(const rt::DeviceProfile& device) {
         rt::DeviceProfile::use(device);
         myAsCSS::MyAsCSS::beginCSSWorks(&player.stage());
-    }
-    ~IconBook() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
     }
     IconBook(const IconBook&) = delete;
     IconBook& operator=(const IconBook&) = delete;
@@ -87,7 +82,8 @@ public:
     rt::Player player;
 
 private:
-    std::filesystem::path dir_;
+    testsupport::TempFolder folder_{"vorel-icons"};
+    const std::filesystem::path& dir_ = folder_.path();
 };
 
 }  // namespace icontest
