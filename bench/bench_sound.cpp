@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/BookFile.h"
 #include "platform/core/Runtime.h"
 #include "platform/media/AudioEngine.h"
 #include "platform/media/MediaWorker.h"
@@ -46,10 +47,17 @@ std::vector<unsigned char> readAll(const std::string& path) {
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
 }
 
+// The file opened as a book opens its music: beneath its folder.
+std::shared_ptr<const rt::BookFile> openMp3(const std::string& path) {
+    std::filesystem::path file(path);
+    return std::make_shared<const rt::BookFile>(
+        rt::BookFile::openIn(file.parent_path(), file.filename().string(), rt::BookFile::Kind::Music));
+}
+
 double audioSeconds(const std::string& path) {
     rt::Mp3Info info;
     std::string error;
-    rt::Mp3Info::scan(path, info, error);
+    rt::Mp3Info::scan(*openMp3(path), info, error);
     return info.lengthMs() / 1000.0;
 }
 
@@ -91,10 +99,11 @@ void BM_Mp3Stream(benchmark::State& state) {
     std::string path = makeMp3(180);
     auto info = std::make_shared<rt::Mp3Info>();
     std::string error;
-    rt::Mp3Info::scan(path, *info, error);
+    auto file = openMp3(path);
+    rt::Mp3Info::scan(*file, *info, error);
     std::vector<float> buf(1024 * 2);
     for (auto _ : state) {
-        rt::Mp3Stream s(info, path, 0);
+        rt::Mp3Stream s(info, file, 0);
         float acc = 0;
         while (size_t n = s.read(buf.data(), 1024, true)) {
             acc += buf[0];
@@ -112,7 +121,7 @@ void BM_Mp3Scan(benchmark::State& state) {
     for (auto _ : state) {
         rt::Mp3Info info;
         std::string error;
-        benchmark::DoNotOptimize(rt::Mp3Info::scan(path, info, error));
+        benchmark::DoNotOptimize(rt::Mp3Info::scan(*openMp3(path), info, error));
     }
 }
 BENCHMARK(BM_Mp3Scan)->Unit(benchmark::kMillisecond);
@@ -121,8 +130,11 @@ double g_now = 0;
 
 // Plays a whole file through the null sink in 20 ms ticks; returns the seconds of audio.
 double playThroughNull(const std::string& path) {
+    // Named as a book names its music: inside the book folder.
+    std::filesystem::path file(path);
+    rt::Runtime::setBookDir(file.parent_path());
     auto sound = std::make_shared<rt::Sound>();
-    sound->load(rt::URLRequest{rt::fromUtf8(path)});
+    sound->load(rt::URLRequest{rt::fromUtf8(file.filename().string())});
     rt::MediaWorker::instance().waitIdle();
     rt::Runtime::queue().drain();
     auto channel = sound->play(0);

@@ -21,6 +21,7 @@
 #include <new>
 
 #include "platform/art/ArtFile.h"
+#include "platform/core/BookFile.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Trace.h"
 #include "platform/display/Create.h"
@@ -160,7 +161,8 @@ void BM_FieldProbe(benchmark::State& state) {
 void BM_RenderStage(benchmark::State& state) {
     rt::setTraceEcho(false);
     std::string error;
-    auto art = rt::ArtFile::load(std::string(VOREL_SOURCE_DIR) + "/assets/art.xml", &error);
+    auto art = rt::ArtFile::load(
+        rt::BookFile::openIn(std::string(VOREL_SOURCE_DIR) + "/assets", "art.xml", rt::BookFile::Kind::Art), &error);
     if (!art) {
         state.SkipWithError(("cannot read the bundled art: " + error).c_str());
         return;

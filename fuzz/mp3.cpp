@@ -37,7 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     auto info = std::make_shared<rt::Mp3Info>();
     std::string error;
-    if (!rt::Mp3Info::scan(file, *info, error)) {
+    auto opened = std::make_shared<const rt::BookFile>(
+        rt::BookFile::openIn(folder.path(), "fuzz.mp3", rt::BookFile::Kind::Music));
+    if (!rt::Mp3Info::scan(*opened, *info, error)) {
         if (error.empty()) fuzz::fail("a sound refused without a reason");
         return 0;
     }
@@ -49,13 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fuzz::fail("frame offsets that do not rise within the file");
 
     {
-        rt::Mp3Stream whole(info, file, 0);
+        rt::Mp3Stream whole(info, opened, 0);
         const int64_t got = drain(whole, *info);
         if (got > info->totalSamples) fuzz::fail("more samples than the scan counted");
     }
     {
         const int64_t start = info->totalSamples * data[size - 1] / 255;
-        rt::Mp3Stream rest(info, file, start);
+        rt::Mp3Stream rest(info, opened, start);
         const int64_t got = drain(rest, *info);
         if (got > info->totalSamples - start) fuzz::fail("more samples after a seek than are left");
     }

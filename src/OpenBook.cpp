@@ -3,6 +3,7 @@
 #include "Vorel.h"
 #include "contents/Contents.h"
 #include "platform/art/ArtFile.h"
+#include "platform/core/BookFile.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Runtime.h"
 #include "platform/display/DisplayObjectContainer.h"
@@ -15,10 +16,11 @@ OpenBook::OpenBook(rt::Player& player, const std::filesystem::path& given) {
     if (ec) folder = given;
     rt::Runtime::setBookDir(folder);
     // Watched from before the document asks for it: a missing file is reported within the load.
-    content_ = std::make_unique<rt::FileWatch>(rt::Runtime::resolve(contents::Contents::dataFile).path.string());
-    auto artPath = folder / "art.xml";
+    content_ = std::make_unique<rt::FileWatch>(rt::BookFile::pathOf(contents::Contents::dataFile).string());
+    rt::BookFile artFile = rt::BookFile::open(std::string("art.xml"), rt::BookFile::Kind::Art);
+    const std::filesystem::path& artPath = artFile.path();
     std::string why;
-    auto art = rt::ArtFile::load(artPath, &why);
+    auto art = rt::ArtFile::load(artFile, &why);
     if (!art) {
         fail("cannot open the book's art \"" + artPath.string() + "\": " + why);
         return;

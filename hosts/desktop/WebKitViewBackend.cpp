@@ -1,17 +1,18 @@
 #include "hosts/desktop/WebKitViewBackend.h"
 
+#include <gio/gunixinputstream.h>
 #include <gtk/gtk.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "hosts/StateWatch.h"
 #include "hosts/desktop/DesktopWindow.h"
-#include "platform/core/Runtime.h"
+#include "platform/core/BookFile.h"
 #include "platform/core/Trace.h"
 #include "platform/display/Stage.h"
 
@@ -59,24 +60,24 @@ void serveBookFile(WebKitURISchemeRequest* request, gpointer) {
     g_free(decoded);
     // The address's path starts at the book folder.
     named.erase(0, named.find_first_not_of('/'));
-    rt::Runtime::BookFile file = rt::Runtime::resolve(rt::fromUtf8(named));
+    rt::BookFile file = rt::BookFile::open(named, rt::BookFile::Kind::Page);
     if (!file) {
-        rt::warn("text page: " + named + ": " + file.refused);
-        refuse(request, G_IO_ERROR_PERMISSION_DENIED, file.refused.c_str());
+        // A name that is not allowed is said on stderr; a missing file is the page's own affair.
+        const bool notAllowed = file.refused().rfind("refused:", 0) == 0;
+        if (notAllowed) rt::warn("text page: " + named + ": " + file.refused());
+        refuse(request, notAllowed ? G_IO_ERROR_PERMISSION_DENIED : G_IO_ERROR_NOT_FOUND, file.refused().c_str());
         return;
     }
-    std::error_code ec;
-    auto size = std::filesystem::file_size(file.path, ec);
-    GFile* f = g_file_new_for_path(file.path.c_str());
-    GFileInputStream* in = ec ? nullptr : g_file_read(f, nullptr, nullptr);
-    g_object_unref(f);
-    if (!in) {
-        refuse(request, G_IO_ERROR_NOT_FOUND, "no such file or not readable");
+    // Served from the descriptor that was checked, never by opening the name again.
+    const int fd = ::dup(file.fd());
+    if (fd < 0) {
+        refuse(request, G_IO_ERROR_FAILED, "cannot be read");
         return;
     }
-    gchar* type = g_content_type_guess(file.path.c_str(), nullptr, 0, nullptr);
+    GInputStream* in = g_unix_input_stream_new(fd, TRUE);
+    gchar* type = g_content_type_guess(named.c_str(), nullptr, 0, nullptr);
     gchar* mime = g_content_type_get_mime_type(type);
-    webkit_uri_scheme_request_finish(request, G_INPUT_STREAM(in), static_cast<gint64>(size), mime);
+    webkit_uri_scheme_request_finish(request, in, static_cast<gint64>(file.size()), mime);
     g_free(mime);
     g_free(type);
     g_object_unref(in);

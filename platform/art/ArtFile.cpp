@@ -11,6 +11,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/core/BookFile.h"
 #include "platform/core/Number.h"
 
 namespace rt {
@@ -375,22 +376,12 @@ std::optional<ArtDocument> ArtFile::parse(const std::string& text, std::string* 
     return art;
 }
 
-std::optional<ArtDocument> ArtFile::load(const std::filesystem::path& file, std::string* error) {
+std::optional<ArtDocument> ArtFile::load(const BookFile& file, std::string* error) {
     std::string dummy;
     if (!error) error = &dummy;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
-        *error = "no such file";
-        return std::nullopt;
-    }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        *error = "cannot be read";
-        return std::nullopt;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parse(ss.str(), error);
+    std::string text;
+    if (!file.readAll(text, *error)) return std::nullopt;
+    return parse(text, error);
 }
 
 }  // namespace rt

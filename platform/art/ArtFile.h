@@ -14,10 +14,12 @@ struct ArtDocument {
     SymbolLibrary library;
 };
 
+class BookFile;
+
 class ArtFile {
 public:
     // Null with a reason (for XML errors: line and column) when the file cannot be used.
-    static std::optional<ArtDocument> load(const std::filesystem::path& file, std::string* error);
+    static std::optional<ArtDocument> load(const BookFile& file, std::string* error);
     static std::optional<ArtDocument> parse(const std::string& text, std::string* error);
 };
 

@@ -56,33 +56,6 @@ const std::filesystem::path& Runtime::bookDir() {
     return state().bookDir;
 }
 
-namespace {
-// Whether `p` is `dir` or lies below it; both are absolute and in normal form.
-bool within(const std::filesystem::path& p, const std::filesystem::path& dir) {
-    auto d = dir.begin(), e = p.begin();
-    for (; d != dir.end(); ++d, ++e) {
-        if (d->empty()) continue;  // a trailing separator
-        if (e == p.end() || *e != *d) return false;
-    }
-    return true;
-}
-}  // namespace
-
-Runtime::BookFile Runtime::resolve(const String& url) {
-    namespace fs = std::filesystem;
-    fs::path named(toUtf8(url));
-    if (named.is_absolute()) return {{}, "refused: an absolute path, not a file of the book"};
-    // Followed as the system would follow it: links first, then what remains (a part that does
-    // not exist holds no link, so its `..` is taken as written).
-    std::error_code ec;
-    fs::path dir = fs::weakly_canonical(fs::absolute(state().bookDir, ec), ec);
-    if (ec) return {{}, "refused: the book folder cannot be found (" + ec.message() + ")"};
-    fs::path full = fs::weakly_canonical(dir / named, ec);
-    if (ec) return {{}, "refused: cannot be followed inside the book folder (" + ec.message() + ")"};
-    if (!within(full, dir)) return {{}, "refused: leads out of the book folder"};
-    return {full, {}};
-}
-
 int Runtime::addTickHook(TickHook hook) {
     int id = state().nextHook++;
     state().hooks.emplace_back(id, std::move(hook));

@@ -22,19 +22,9 @@ public:
     static double nowMs();
     static void setClock(std::function<double()> clock);
 
+    // The folder that a book's names are opened beneath (see BookFile).
     static void setBookDir(const std::filesystem::path& dir);
     static const std::filesystem::path& bookDir();
-
-    // A file that the book names, found in the book folder. A book is a folder that anyone can
-    // make and pass on, so what it names must stay inside that folder: an absolute path, or one
-    // that leads out of the folder once `..` and symbolic links are followed, is refused, and the
-    // loader reports it as it reports a missing file, with `refused` as the reason.
-    struct BookFile {
-        std::filesystem::path path;  // where to read it (empty when refused)
-        std::string refused;         // why it may not be read ("" when it may)
-        explicit operator bool() const { return refused.empty(); }
-    };
-    static BookFile resolve(const String& url);
 
     using TickHook = std::function<void(double nowMs)>;
     // Returns an id for removeTickHook. Hooks run in the order added.

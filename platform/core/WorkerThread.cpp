@@ -6,9 +6,21 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/core/Runtime.h"
 #include "platform/core/Trace.h"
 
 namespace rt {
+
+void runCounted(const std::function<void()>& job) {
+    try {
+        job();
+    } catch (const std::exception& e) {
+        warn(std::string("a background job failed: ") + e.what());
+    } catch (...) {
+        warn("a background job failed");
+    }
+    Runtime::workFinished();
+}
 
 struct WorkerThread::State {
     std::mutex mutex;
@@ -28,11 +40,7 @@ WorkerThread::WorkerThread() : state_(new State()) {
                 job = std::move(s->jobs.front());
                 s->jobs.pop_front();
             }
-            try {
-                job();
-            } catch (const std::exception& e) {
-                warn(std::string("a background job failed: ") + e.what());
-            }
+            runCounted(job);
         }
     }).detach();
 }
@@ -43,6 +51,7 @@ WorkerThread& WorkerThread::shared() {
 }
 
 void WorkerThread::post(std::function<void()> job) {
+    Runtime::workStarted();
     {
         std::lock_guard lock(state_->mutex);
         state_->jobs.push_back(std::move(job));

@@ -10,6 +10,9 @@ class WorkerThread {
 public:
     // The shared worker for file reads and decoding (started on first use, never stopped).
     static WorkerThread& shared();
+    // The job counts as work in flight (Runtime::workStarted) from here until it has run. One
+    // that throws is reported once on stderr and counted out all the same, so that nothing waits
+    // for a result that will never come.
     void post(std::function<void()> job);
 
 private:
@@ -17,5 +20,9 @@ private:
     struct State;
     State* state_;
 };
+
+// Runs a job that was counted in with Runtime::workStarted and counts it out, whether it returns
+// or throws (a throw is reported once on stderr). For every worker of the runtime.
+void runCounted(const std::function<void()>& job);
 
 }  // namespace rt

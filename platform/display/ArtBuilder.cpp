@@ -1,9 +1,8 @@
 #include "platform/display/ArtBuilder.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
+#include "platform/core/BookFile.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Trace.h"
 #include "platform/display/Bitmap.h"
@@ -97,23 +96,16 @@ std::shared_ptr<BitmapData> ArtBuilder::artBitmap(const String& file) {
     auto& cache = state().bitmaps;
     auto it = cache.find(file);
     if (it != cache.end()) return it->second;
-    auto found = Runtime::resolve(file);
-    const auto& path = found.path;
-    std::ifstream in;
-    if (found) in.open(path, std::ios::binary);
+    BookFile found = BookFile::open(file, BookFile::Kind::Picture);
+    std::vector<unsigned char> bytes;
+    std::string why;
     std::shared_ptr<BitmapData> bd;
-    std::error_code ec;
-    // A folder opens as a stream but throws on the first read (an empty file name names the
-    // book folder itself).
-    if (!found) {
-        warn("cannot read art image " + toUtf8(file) + ": " + found.refused);
-    } else if (!in || !std::filesystem::is_regular_file(path, ec)) {
-        warn("cannot read art image " + path.string() + ": no such file or not readable");
+    if (!found.readAll(bytes, why)) {
+        warn("cannot read art image " + found.path().string() + ": " + why);
     } else {
-        std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::string err;
         bd = decodeImage(bytes, &err);
-        if (!bd) warn("cannot decode art image " + path.string() + ": " + err);
+        if (!bd) warn("cannot decode art image " + found.path().string() + ": " + err);
     }
     cache[file] = bd;
     return bd;

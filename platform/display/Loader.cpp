@@ -1,8 +1,6 @@
 #include "platform/display/Loader.h"
 
-#include <fstream>
-#include <iterator>
-
+#include "platform/core/BookFile.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Trace.h"
 #include "platform/core/WorkerThread.h"
@@ -29,38 +27,32 @@ void Loader::load(const URLRequest& request) {
     unsigned gen = ++generation_;
     info_->url_ = request.url;
     auto self = sharedAs<Loader>();
-    auto file = Runtime::resolve(request.url);
-    // A refused file is named as the book wrote it; it is never opened.
-    std::string name = file ? file.path.string() : toUtf8(request.url);
-    Runtime::workStarted();
+    // Opened on the main thread, where the book folder is set (opening never blocks: see
+    // BookFile); read and decoded on the worker.
+    auto file = std::make_shared<BookFile>(BookFile::open(request.url, BookFile::Kind::Picture));
     // The loader reference and the decoded picture move on to the main thread with the result:
     // the worker never drops the last one, and holds nothing once it counts itself out.
-    WorkerThread::shared().post([self = std::move(self), file, name, gen]() mutable {
-        const auto& path = file.path;
-        std::ifstream in;
-        if (file) in.open(path, std::ios::binary);
-        if (!file || !in || std::filesystem::is_directory(path)) {
-            std::string reason = file ? "no such file or not readable" : file.refused;
+    WorkerThread::shared().post([self = std::move(self), file = std::move(file), gen]() mutable {
+        std::string name = file->path().string();
+        std::string reason;
+        std::vector<unsigned char> bytes;
+        if (!file->readAll(bytes, reason)) {
             Runtime::queue().post(
                 [self = std::move(self), reason, name, gen]() { self->finish(nullptr, reason, name, 0, gen); });
-            Runtime::workFinished();
             return;
         }
-        std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::string err;
         auto data = decodeImage(bytes, &err);
         double n = static_cast<double>(bytes.size());
         Runtime::queue().post([self = std::move(self), data = std::move(data), err, name, n, gen]() {
             self->finish(data, err, name, n, gen);
         });
-        Runtime::workFinished();
     });
 }
 
 void Loader::loadBytes(std::vector<unsigned char> bytes) {
     unsigned gen = ++generation_;
     auto self = sharedAs<Loader>();
-    Runtime::workStarted();
     WorkerThread::shared().post([self = std::move(self), bytes = std::move(bytes), gen]() mutable {
         std::string err;
         auto data = decodeImage(bytes, &err);
@@ -68,7 +60,6 @@ void Loader::loadBytes(std::vector<unsigned char> bytes) {
         Runtime::queue().post([self = std::move(self), data = std::move(data), err, n, gen]() {
             self->finish(data, err, "(bytes)", n, gen);
         });
-        Runtime::workFinished();
     });
 }
 

@@ -1,6 +1,7 @@
 #include "platform/media/MediaWorker.h"
 
 #include "platform/core/Runtime.h"
+#include "platform/core/WorkerThread.h"
 #include "platform/media/Mp3Stream.h"
 
 namespace rt {
@@ -24,6 +25,7 @@ MediaWorker::~MediaWorker() {
 }
 
 void MediaWorker::post(std::function<void()> job) {
+    Runtime::workStarted();
     {
         std::lock_guard lock(mutex_);
         jobs_.push_back(std::move(job));
@@ -73,7 +75,7 @@ void MediaWorker::run() {
             }
         }
         if (job) {
-            job();
+            runCounted(job);
             {
                 std::lock_guard lock(mutex_);
                 busy_ = false;

@@ -1,8 +1,8 @@
 #include "platform/media/Mp3Info.h"
 
-#include <cstdio>
 #include <cstring>
-#include <memory>
+
+#include "platform/core/BookFile.h"
 
 namespace rt {
 
@@ -18,22 +18,23 @@ constexpr int64_t kDecoderDelay = 529;
 // the whole file in memory.
 class WindowReader {
 public:
-    explicit WindowReader(std::FILE* f, uint64_t size) : f_(f), size_(size), buf_(kWindow) {}
+    explicit WindowReader(const BookFile& f, uint64_t size) : f_(f), size_(size), buf_(kWindow) {}
 
     // Pointer to n bytes at `offset`, or null when they are not all inside the file.
     const uint8_t* at(uint64_t offset, size_t n) {
         if (offset + n > size_) return nullptr;
         if (offset >= start_ && offset + n <= start_ + len_) return buf_.data() + (offset - start_);
-        if (std::fseek(f_, long(offset), SEEK_SET) != 0) return nullptr;
+        long got = f_.readAt(offset, buf_.data(), kWindow);
+        if (got < 0) return nullptr;
         start_ = offset;
-        len_ = std::fread(buf_.data(), 1, kWindow, f_);
+        len_ = size_t(got);
         if (offset + n > start_ + len_) return nullptr;
         return buf_.data();
     }
 
 private:
     static constexpr size_t kWindow = 64 * 1024;
-    std::FILE* f_;
+    const BookFile& f_;
     uint64_t size_;
     std::vector<uint8_t> buf_;
     uint64_t start_ = 0;
@@ -195,28 +196,13 @@ uint64_t skipId3v2(WindowReader& r) {
 
 }  // namespace
 
-bool Mp3Info::scan(const std::filesystem::path& file, Mp3Info& out, std::string& error) {
+bool Mp3Info::scan(const BookFile& file, Mp3Info& out, std::string& error) {
     out = Mp3Info();
-    std::error_code ec;
-    auto status = std::filesystem::status(file, ec);
-    if (ec || !std::filesystem::exists(status)) {
-        error = "file not found";
+    if (!file) {
+        error = file.refused();
         return false;
     }
-    if (!std::filesystem::is_regular_file(status)) {
-        error = "not a regular file";
-        return false;
-    }
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(file.c_str(), "rb"), &std::fclose);
-    if (!f) {
-        error = std::string("cannot open: ") + std::strerror(errno);
-        return false;
-    }
-    uint64_t size = std::filesystem::file_size(file, ec);
-    if (ec) {
-        error = "cannot read its size";
-        return false;
-    }
+    const uint64_t size = file.size();
     if (size == 0) {
         error = "empty file";
         return false;
@@ -226,7 +212,7 @@ bool Mp3Info::scan(const std::filesystem::path& file, Mp3Info& out, std::string&
         return false;
     }
     out.fileSize = size;
-    WindowReader r(f.get(), size);
+    WindowReader r(file, size);
 
     // The first frame: within the first 64 KiB after the tags.
     uint64_t start = skipId3v2(r);

@@ -3,11 +3,12 @@
 // every audio frame starts (so playback can begin anywhere without decoding from the top),
 // and the exact number of samples once the encoder's delay and padding are cut away.
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace rt {
+
+class BookFile;
 
 struct Mp3Info {
     int sampleRate = 0;
@@ -25,8 +26,8 @@ struct Mp3Info {
     double lengthMs() const { return sampleRate > 0 ? double(totalSamples) * 1000.0 / sampleRate : 0.0; }
 
     // Scans the file. On failure returns false and puts the reason into `error`
-    // ("file not found", "not MPEG audio", ...). A file cut short gives the frames it has.
-    static bool scan(const std::filesystem::path& file, Mp3Info& out, std::string& error);
+    // (why it was not opened, "not MPEG audio", ...). A file cut short gives the frames it has.
+    static bool scan(const BookFile& file, Mp3Info& out, std::string& error);
 };
 
 }  // namespace rt

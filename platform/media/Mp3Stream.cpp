@@ -30,9 +30,9 @@ constexpr size_t kInputBytes = 8192;  // several frames even at 320 kbit/s
 constexpr float kFixedToFloat = 1.0f / float(MAD_F_ONE);
 }  // namespace
 
-Mp3Stream::Mp3Stream(std::shared_ptr<const Mp3Info> info, const std::filesystem::path& file, int64_t startSample)
+Mp3Stream::Mp3Stream(std::shared_ptr<const Mp3Info> info, std::shared_ptr<const BookFile> file, int64_t startSample)
     : info_(std::move(info)),
-      file_(file),
+      file_(std::move(file)),
       mad_(std::make_unique<Mad>()),
       input_(kInputBytes + MAD_BUFFER_GUARD),
       ring_(kRingFrames * size_t(std::max(1, info_->channels))) {
@@ -53,17 +53,15 @@ Mp3Stream::Mp3Stream(std::shared_ptr<const Mp3Info> info, const std::filesystem:
     size_t j = target;
     while (j > 0 && offsets[target] - offsets[j] < 600) --j;
     frameIndex_ = j;
-    fp_ = std::fopen(file_.c_str(), "rb");
-    if (!fp_ || std::fseek(fp_, long(offsets[j]), SEEK_SET) != 0) {
+    if (!file_ || !*file_) {
         decodeDone_ = true;
         return;
     }
     inputOffset_ = offsets[j];
+    readOffset_ = offsets[j];
 }
 
-Mp3Stream::~Mp3Stream() {
-    if (fp_) std::fclose(fp_);
-}
+Mp3Stream::~Mp3Stream() = default;
 
 uint64_t Mp3Stream::offsetOf(const unsigned char* p) const {
     return inputOffset_ + uint64_t(p - input_.data());
@@ -79,7 +77,9 @@ bool Mp3Stream::refillLocked() {
         std::memmove(input_.data(), input_.data() + used, keep);
         inputOffset_ += used;
     }
-    size_t n = std::fread(input_.data() + keep, 1, kInputBytes - keep, fp_);
+    long got = file_->readAt(readOffset_, input_.data() + keep, kInputBytes - keep);
+    size_t n = got > 0 ? size_t(got) : 0;
+    readOffset_ += n;
     inputLen_ = keep + n;
     if (n == 0) {
         // libmad needs zero bytes behind the last frame to finish decoding it.

@@ -6,12 +6,11 @@
 // Only the ring and a few frames of input are held, never the whole recording.
 #include <atomic>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "platform/core/BookFile.h"
 #include "platform/media/Mp3Info.h"
 
 namespace rt {
@@ -19,7 +18,8 @@ namespace rt {
 class Mp3Stream {
 public:
     // `startSample` counts samples per channel after the encoder delay (0 = the beginning).
-    Mp3Stream(std::shared_ptr<const Mp3Info> info, const std::filesystem::path& file, int64_t startSample);
+    // The stream reads `file` where it wants, beside any other stream of the same file.
+    Mp3Stream(std::shared_ptr<const Mp3Info> info, std::shared_ptr<const BookFile> file, int64_t startSample);
     ~Mp3Stream();
     Mp3Stream(const Mp3Stream&) = delete;
     Mp3Stream& operator=(const Mp3Stream&) = delete;
@@ -52,15 +52,15 @@ private:
     uint64_t offsetOf(const unsigned char* p) const;
 
     std::shared_ptr<const Mp3Info> info_;
-    std::filesystem::path file_;
+    std::shared_ptr<const BookFile> file_;
 
     // Decoder side.
     std::mutex decodeMutex_;
     std::unique_ptr<Mad> mad_;
-    std::FILE* fp_ = nullptr;
     std::vector<unsigned char> input_;
     size_t inputLen_ = 0;
     uint64_t inputOffset_ = 0;  // file offset of input_[0]
+    uint64_t readOffset_ = 0;   // where the next read of the file starts
     bool eofGuard_ = false;
     size_t frameIndex_ = 0;  // the next frame of the table that decoding expects
     int64_t firstRaw_ = 0;   // first raw sample (counted from the first audio frame) to keep

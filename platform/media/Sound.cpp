@@ -32,18 +32,15 @@ void Sound::startLoad(const URLRequest& request, std::shared_ptr<Sound> keepAliv
     if (state_ != State::Empty) throw Error("Sound: a sound loads only once");
     state_ = State::Loading;
     url_ = request.url;
-    Runtime::BookFile file;
-    if (url_.empty())
-        file.refused = "empty path";
-    else
-        file = Runtime::resolve(url_);
-    path_ = file.path;
+    // Opened here, on the main thread, where the book folder is set (opening never blocks: see
+    // BookFile); scanned on the media worker.
+    auto file = std::make_shared<const BookFile>(BookFile::open(url_, BookFile::Kind::Music));
+    file_ = file;
     std::weak_ptr<void> token = lifeToken();
-    Runtime::workStarted();
     MediaWorker::instance().post([this, token, file = std::move(file), keepAlive = std::move(keepAlive)]() mutable {
         auto info = std::make_shared<Mp3Info>();
-        std::string error = file.refused;
-        bool ok = file && Mp3Info::scan(file.path, *info, error);
+        std::string error;
+        bool ok = Mp3Info::scan(*file, *info, error);
         uint64_t size = info->fileSize;
         // The Sound is only touched on the main thread; the worker's copy of keepAlive moves
         // into the task so that the last reference is never dropped here.
@@ -54,7 +51,6 @@ void Sound::startLoad(const URLRequest& request, std::shared_ptr<Sound> keepAliv
             else
                 failed(error, size);
         });
-        Runtime::workFinished();
     });
 }
 
@@ -82,7 +78,7 @@ void Sound::failed(const std::string& reason, uint64_t size) {
     waiting_.clear();
     bytesTotal_ = bytesLoaded_ = uint32_t(size);
     std::string shown = toUtf8(url_);
-    std::string resolved = path_.empty() ? std::string() : " (" + path_.string() + ")";
+    std::string resolved = url_.empty() ? std::string() : " (" + file_->path().string() + ")";
     warn("sound \"" + shown + "\"" + resolved + " not loaded: " + reason);
     IOErrorEvent e(IOErrorEvent::IO_ERROR, false, false, u"Sound not loaded: " + fromUtf8(reason) + u". URL: " + url_);
     dispatchEvent(e);
@@ -92,7 +88,7 @@ void Sound::startVoice(const std::shared_ptr<SoundChannel>& channel, double star
     const int rate = info_->sampleRate;
     double at = startMs * rate / 1000.0;
     int64_t start = at >= double(info_->totalSamples) ? info_->totalSamples : std::max<int64_t>(0, std::llround(at));
-    auto stream = std::make_shared<Mp3Stream>(info_, path_, start);
+    auto stream = std::make_shared<Mp3Stream>(info_, file_, start);
     MediaWorker::instance().addStream(stream);
     AudioEngine::instance().attach(channel->voice_, std::move(stream), start, info_->totalSamples, rate);
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/BookFile.h"
 #include "platform/events/EventDispatcher.h"
 #include "platform/media/Mp3Info.h"
 #include "platform/media/SoundChannel.h"
@@ -49,7 +50,7 @@ private:
 
     State state_ = State::Empty;
     String url_;
-    std::filesystem::path path_;
+    std::shared_ptr<const BookFile> file_;  // opened at the load, read by every stream
     std::shared_ptr<const Mp3Info> info_;
     uint32_t bytesLoaded_ = 0, bytesTotal_ = 0;
     std::vector<std::pair<std::weak_ptr<SoundChannel>, double>> waiting_;

@@ -2,15 +2,13 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <cstdio>
 #include <deque>
-#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
-#include <system_error>
 #include <thread>
 
+#include "platform/core/BookFile.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Trace.h"
 
@@ -98,41 +96,15 @@ private:
     static inline std::atomic<FileReader*> made_{nullptr};
 };
 
-std::string errnoText(int err) {
-    return std::error_code(err, std::generic_category()).message();
-}
-
-bool readWholeFile(const std::filesystem::path& path, std::string& out, std::string& reason) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        reason = errnoText(errno);
-        return false;
-    }
-    std::error_code ec;
-    auto size = std::filesystem::file_size(path, ec);
-    if (!ec) out.reserve(static_cast<size_t>(size));
-    char buf[1 << 16];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    bool failed = std::ferror(f) != 0;
-    int err = errno;
-    std::fclose(f);
-    if (failed) {
-        reason = errnoText(err);
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 void URLLoader::load(const URLRequest& request) {
     const uint64_t generation = ++generation_;
     inFlight_ = true;
-    // Resolved here, on the main thread, where the book folder is set.
-    auto file = Runtime::resolve(request.url);
-    // A refused file is named as the book wrote it; it is never opened.
-    std::string name = file ? file.path.string() : toUtf8(request.url);
+    // Opened here, on the main thread, where the book folder is set (opening never blocks: see
+    // BookFile); read on the reader's thread.
+    auto file = std::make_shared<BookFile>(BookFile::open(request.url, BookFile::Kind::Content));
+    std::string name = file->path().string();
     // The load holds its loader until the event is out (when the loader is shared-owned);
     // otherwise only a weak token tells whether the loader still exists.
     std::shared_ptr<URLLoader> keep = weak_from_this().lock();
@@ -143,8 +115,7 @@ void URLLoader::load(const URLRequest& request) {
                                    token = std::move(token), self, generation]() mutable {
         auto result = std::make_shared<Result>();
         result->path = std::move(name);
-        result->reason = file.refused;
-        result->ok = file && readWholeFile(file.path, result->bytes, result->reason);
+        result->ok = file->readAll(result->bytes, result->reason);
         if (result->ok) {
             if (result->bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) result->bytes.erase(0, 3);
             result->text = fromUtf8(result->bytes);

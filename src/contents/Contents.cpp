@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include "platform/core/BookFile.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Trace.h"
@@ -87,7 +88,7 @@ void Contents::xmlLoaded(rt::Event& /*e*/) {
     // The loader's bytes are its text before decoding, and nothing reads them after this:
     // the parser works on them, without a copy of the file, and they go once read.
     rt::URLLoader& l = *rt::checked(loader);
-    pages = parsePages(l.bytes, l.data, rt::Runtime::resolve(dataFile).path.string());
+    pages = parsePages(l.bytes, l.data, rt::BookFile::pathOf(dataFile).string());
     std::string().swap(l.bytes);
     rt::checked(onLoaded)();
 }

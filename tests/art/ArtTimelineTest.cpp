@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/art/ArtFile.h"
+#include "platform/core/BookFile.h"
 #include "platform/core/Trace.h"
 #include "platform/display/ArtBuilder.h"
 #include "platform/display/MovieClip.h"
@@ -156,6 +157,6 @@ TEST(ArtFile, BadArtIsRefusedWithAReason) {
         EXPECT_NE(err.find(c.reason), std::string::npos) << c.text << " -> " << err;
     }
     std::string err;
-    EXPECT_FALSE(rt::ArtFile::load("/nonexistent/art.xml", &err));
-    EXPECT_EQ(err, "no such file");
+    EXPECT_FALSE(rt::ArtFile::load(rt::BookFile::openIn("/nonexistent", "art.xml", rt::BookFile::Kind::Art), &err));
+    EXPECT_NE(err.find("cannot be opened"), std::string::npos) << err;
 }

@@ -93,7 +93,7 @@ TEST_F(ContentsLoad, UnreadableFileNeverCallsBack) {
     rt::TraceCapture cap;
     rt::Runtime::setBookDir(dir);
     Contents::setUp(&onDatasLoaded);
-    expectStalled(cap, "Is a directory");
+    expectStalled(cap, "not a regular file (a folder)");
     std::filesystem::remove_all(dir);
 }
 

@@ -119,7 +119,7 @@ TEST(BadBook, BrokenArtGivesNoDocumentAndAnErrorNamingTheFile) {
     OpenBook book(player, dir);
     EXPECT_FALSE(book.document());
     ASSERT_TRUE(book.error());
-    EXPECT_NE(book.error()->find("no such file"), std::string::npos) << *book.error();
+    EXPECT_NE(book.error()->find("No such file"), std::string::npos) << *book.error();
 }
 
 TEST(BadBook, MissingPagesImagesAndMusicGiveEmptyPagesAndSilence) {

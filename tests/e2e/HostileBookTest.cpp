@@ -1,9 +1,12 @@
 // A book that names files outside its folder, run headless: each such name is refused with one
 // line on stderr and treated as a missing file, and nothing outside the folder is ever opened.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include "BookRun.h"
 #include "HostileBook.h"
@@ -12,6 +15,7 @@
 #include "platform/core/Trace.h"
 
 using app::events::PageEvent;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -53,15 +57,109 @@ TEST(HostileBook, NamesOutsideTheFolderAreRefusedAndNeverOpened) {
     struct Named {
         std::string path, reason;
     } named[] = {
-        {"\"../outside/secret.mp3\"", "leads out of the book folder"},             // the music
-        {"image " + absolute + ":", "an absolute path"},                           // a title image
-        {"image media/titles/escape.png:", "leads out of the book folder"},        // a title image, by a link
-        {"art image media/art/away/secret.png:", "leads out of the book folder"},  // a bitmap, by a folder link
-        {"art image media/../../outside/secret.png:", "leads out of the book folder"},
+        {"\"../outside/secret.mp3\"", "leads out of the book folder"},    // the music
+        {"image " + absolute + ":", "an absolute path"},                  // a title image
+        {"/media/titles/escape.png:", "leads out of the book folder"},    // a title image, by a link
+        {"/media/art/away/secret.png:", "leads out of the book folder"},  // a bitmap, by a folder link
+        {"/media/../../outside/secret.png:", "leads out of the book folder"},
     };
     for (const Named& n : named) EXPECT_EQ(linesWith(cap, n.path, n.reason), 1u) << n.path;
     EXPECT_TRUE(watch.opened().empty());
     // The watch does see an opening.
     std::ifstream(hb.outside / "secret.txt").get();
     EXPECT_EQ(watch.opened(), std::vector<std::string>{"secret.txt"});
+}
+
+namespace {
+
+// A copy of the bundled book whose names go around a check of the name as text (a missing folder,
+// then `..`, then a link out), name named pipes and a device, beside root/outside.
+struct DetourBook {
+    testsupport::TempFolder folder{"vorel-detour"};
+    fs::path book = folder.path() / "book", outside = folder.path() / "outside";
+    DetourBook() {
+        fs::copy(fs::path(VOREL_SOURCE_DIR) / "assets", book, fs::copy_options::recursive);
+        fs::create_directories(outside);
+        fs::copy_file(book / "media" / "titles" / "roses.png", outside / "secret.png");
+        fs::copy_file(book / "media" / "music" / "garden-theme.mp3", outside / "secret.mp3");
+        fs::create_symlink("../../../outside/secret.png", book / "media" / "titles" / "out.png");
+        fs::create_symlink("../../../outside/secret.mp3", book / "media" / "music" / "out.mp3");
+        fs::create_symlink("../../../outside/secret.png", book / "media" / "art" / "out.png");
+        fs::create_symlink("/dev/zero", book / "media" / "titles" / "zero.png");
+        for (const char* pipe : {"media/titles/pipe.png", "media/art/pipe.png"})
+            if (::mkfifo((book / pipe).c_str(), 0600) != 0) throw std::runtime_error("no named pipe");
+        std::string data = hostile::readText(book / "Data" / "data.xml");
+        hostile::replaceOnce(data, "<music>media/music/garden-theme.mp3</music>",
+                             "<music>nope/../media/music/out.mp3</music>");
+        hostile::replaceOnce(data, "<image>media/titles/preface.png</image>",
+                             "<image>nope/../media/titles/out.png</image>");
+        hostile::replaceOnce(data, "<image>media/titles/spring.png</image>", "<image>media/titles/pipe.png</image>");
+        hostile::replaceOnce(data, "<image>media/titles/summer.png</image>",
+                             "<image>nope/../media/titles/zero.png</image>");
+        hostile::replaceOnce(data, "<image>media/titles/winter.png</image>", "<image>media/titles/zero.png</image>");
+        hostile::writeText(book / "Data" / "data.xml", data);
+        std::string art = hostile::readText(book / "art.xml");
+        hostile::replaceOnce(art, "file=\"media/art/sky.png\"", "file=\"nope/../media/art/out.png\"");
+        hostile::replaceOnce(art, "file=\"media/art/dawn.png\"", "file=\"media/art/pipe.png\"");
+        hostile::writeText(book / "art.xml", art);
+    }
+};
+
+}  // namespace
+
+TEST(HostileBook, DetoursPipesAndDevicesAreRefusedAndTheRunGoesOn) {
+    DetourBook db;
+    hostile::OpenWatch watch;
+    for (const char* f : {"secret.png", "secret.mp3"}) watch.watch(db.outside / f);
+    rt::TraceCapture cap;
+    {
+        BookRun book(db.book);
+        ASSERT_TRUE(book.tickUntil([] { return Vorel::appIsReady; }));
+        for (const char16_t* id : {u"preface", u"spring", u"summer", u"winter"}) {
+            openPage(book, id);
+            ASSERT_TRUE(book.tickUntil(
+                [&] { return pageManager::PageManager::myPage && pageManager::PageManager::myPage->id == id; }, 400));
+        }
+        ASSERT_TRUE(book.tickUntil([&] { return linesWith(cap, "book/media/titles/zero.png", "leads out") > 0; }, 400))
+            << ::testing::PrintToString(cap.warnings());
+        book.tickUntil([] { return false; }, 30);
+    }
+    struct Named {
+        const char *path, *reason;
+    } named[] = {
+        {"nope/../media/music/out.mp3", "No such file"},
+        {"nope/../media/titles/out.png", "No such file"},
+        {"nope/../media/art/out.png", "No such file"},
+        {"media/titles/pipe.png", "refused: not a regular file (a named pipe)"},
+        {"media/art/pipe.png", "refused: not a regular file (a named pipe)"},
+        {"nope/../media/titles/zero.png", "No such file"},
+        {"book/media/titles/zero.png", "refused: leads out of the book folder"},
+    };
+    for (const Named& n : named) EXPECT_EQ(linesWith(cap, n.path, n.reason), 1u) << n.path;
+    EXPECT_TRUE(watch.opened().empty());
+}
+
+TEST(HostileBook, ItsOwnFilesAreOpenedInsideItsFolderToo) {
+    // The art file through a link out, and the content file as a named pipe: the book is not
+    // shown, and says why, instead of showing what lies outside or waiting forever.
+    DetourBook db;
+    fs::copy_file(db.book / "art.xml", db.outside / "art.xml");
+    fs::remove(db.book / "art.xml");
+    fs::create_symlink("../outside/art.xml", db.book / "art.xml");
+    rt::TraceCapture cap;
+    {
+        rt::Player player;
+        OpenBook opened(player, db.book);
+        EXPECT_FALSE(opened.document());
+        ASSERT_TRUE(opened.error());
+        EXPECT_NE(opened.error()->find("leads out of the book folder"), std::string::npos) << *opened.error();
+    }
+    fs::remove(db.book / "art.xml");
+    fs::copy_file(db.outside / "art.xml", db.book / "art.xml");
+    fs::remove(db.book / "Data" / "data.xml");
+    ASSERT_EQ(::mkfifo((db.book / "Data" / "data.xml").c_str(), 0600), 0);
+    BookRun book(db.book);
+    ASSERT_TRUE(book.tickUntil([&] { return book.opened.error().has_value(); }, 200));
+    EXPECT_NE(book.opened.error()->find("named pipe"), std::string::npos) << *book.opened.error();
+    EXPECT_FALSE(Vorel::appIsReady);
 }

@@ -38,7 +38,7 @@ TEST(Mp3Info, ReadsFormatAndExactLengthOfGoodFiles) {
         SCOPED_TRACE(c.file);
         Mp3Info info;
         std::string error;
-        ASSERT_TRUE(Mp3Info::scan(fixtures() / c.file, info, error)) << error;
+        ASSERT_TRUE(Mp3Info::scan(*soundtest::fixture(c.file), info, error)) << error;
         EXPECT_EQ(info.sampleRate, c.rate);
         EXPECT_EQ(info.channels, c.channels);
         EXPECT_GE(info.totalSamples, c.minSamples);
@@ -53,7 +53,7 @@ TEST(Mp3Info, ReadsFormatAndExactLengthOfGoodFiles) {
 TEST(Mp3Info, WithoutInfoFrameOnlyTheDecodersDelayIsCut) {
     Mp3Info info;
     std::string error;
-    ASSERT_TRUE(Mp3Info::scan(fixtures() / "notag_id3.mp3", info, error));
+    ASSERT_TRUE(Mp3Info::scan(*soundtest::fixture("notag_id3.mp3"), info, error));
     EXPECT_EQ(info.skipSamples, kDecoderDelay);
     EXPECT_EQ(info.totalSamples, int64_t(info.frameOffsets.size()) * 1152 - kDecoderDelay);
     // The ID3v2 tag in front is skipped: the first frame is not at offset 0.
@@ -61,9 +61,9 @@ TEST(Mp3Info, WithoutInfoFrameOnlyTheDecodersDelayIsCut) {
 
     // With the info frame both delays are cut, and the frames are the same ones.
     Mp3Info tagged;
-    ASSERT_TRUE(Mp3Info::scan(fixtures() / "beep_44k.mp3", tagged, error));
+    ASSERT_TRUE(Mp3Info::scan(*soundtest::fixture("beep_44k.mp3"), tagged, error));
     EXPECT_EQ(tagged.skipSamples, kLameDelay + kDecoderDelay);
-    ASSERT_TRUE(Mp3Info::scan(fixtures() / "beep_44k_noinfo.mp3", info, error));
+    ASSERT_TRUE(Mp3Info::scan(*soundtest::fixture("beep_44k_noinfo.mp3"), info, error));
     EXPECT_EQ(info.skipSamples, kDecoderDelay);
     EXPECT_EQ(info.frameOffsets.size(), tagged.frameOffsets.size());
 }
@@ -73,7 +73,7 @@ TEST(Mp3Info, FreeFormatFramesFollowEachOtherAtTheirOwnLength) {
     // of 327 (with the padding byte) alternate.
     Mp3Info info;
     std::string error;
-    ASSERT_TRUE(Mp3Info::scan(fixtures() / "beep_44k_free.mp3", info, error)) << error;
+    ASSERT_TRUE(Mp3Info::scan(*soundtest::fixture("beep_44k_free.mp3"), info, error)) << error;
     ASSERT_GT(info.frameOffsets.size(), 30u);
     for (size_t i = 1; i < info.frameOffsets.size(); ++i) {
         uint32_t len = info.frameOffsets[i] - info.frameOffsets[i - 1];
@@ -89,14 +89,14 @@ TEST(Mp3Info, RejectsWhatIsNotMpegAudio) {
         const char* reason;
     };
     const Bad cases[] = {
-        {"missing.mp3", "file not found"},   {"empty.mp3", "empty file"}, {"text.mp3", "not MPEG audio"},
+        {"missing.mp3", "No such file"},     {"empty.mp3", "empty file"}, {"text.mp3", "not MPEG audio"},
         {"wav_named.mp3", "not MPEG audio"}, {".", "not a regular file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         Mp3Info info;
         std::string error;
-        EXPECT_FALSE(Mp3Info::scan(fixtures() / c.file, info, error));
+        EXPECT_FALSE(Mp3Info::scan(*soundtest::fixture(c.file), info, error));
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
         EXPECT_EQ(info.totalSamples, 0);
     }

@@ -14,12 +14,12 @@ namespace {
 std::shared_ptr<const Mp3Info> scan(const char* file) {
     auto info = std::make_shared<Mp3Info>();
     std::string error;
-    EXPECT_TRUE(Mp3Info::scan(fixtures() / file, *info, error)) << error;
+    EXPECT_TRUE(Mp3Info::scan(*soundtest::fixture(file), *info, error)) << error;
     return info;
 }
 
 std::vector<float> decodeAll(const std::shared_ptr<const Mp3Info>& info, const char* file, int64_t start = 0) {
-    Mp3Stream s(info, fixtures() / file, start);
+    Mp3Stream s(info, soundtest::fixture(file), start);
     std::vector<float> all;
     float buf[700 * 2];
     for (;;) {
@@ -136,10 +136,11 @@ TEST(Mp3Stream, StartingInTheMiddleGivesTheSameSamplesAsDecodingFromTheTop) {
 TEST(Mp3Stream, TheBundledMusicLoopsWithoutASilentRun) {
     // The player loops the music by starting it again at its end: its last second and its
     // first, as the player plays them one after the other, must sound as one.
-    const auto file = std::filesystem::path(VOREL_SOURCE_DIR) / "assets/media/music/garden-theme.mp3";
+    const auto file = std::make_shared<const rt::BookFile>(rt::BookFile::openIn(
+        std::filesystem::path(VOREL_SOURCE_DIR) / "assets", "media/music/garden-theme.mp3", rt::BookFile::Kind::Music));
     auto info = std::make_shared<Mp3Info>();
     std::string error;
-    ASSERT_TRUE(Mp3Info::scan(file, *info, error)) << error;
+    ASSERT_TRUE(Mp3Info::scan(*file, *info, error)) << error;
     EXPECT_TRUE(info->hasEncoderInfo);  // so the encoder's delay and padding are cut
     ASSERT_EQ(info->channels, 1);
     const auto second = size_t(info->sampleRate);
@@ -164,7 +165,7 @@ TEST(Mp3Stream, TheBundledMusicLoopsWithoutASilentRun) {
 
 TEST(Mp3Stream, DecodesOnlyAsFarAsRead) {
     auto info = scan("notag_id3.mp3");
-    Mp3Stream s(info, fixtures() / "notag_id3.mp3", 0);
+    Mp3Stream s(info, soundtest::fixture("notag_id3.mp3"), 0);
     float buf[2000];
     ASSERT_EQ(s.read(buf, 2000, true), 2000u);
     EXPECT_LE(s.decodedSamples(), 2000 + 1152);
@@ -174,7 +175,7 @@ TEST(Mp3Stream, DecodesOnlyAsFarAsRead) {
 
 TEST(Mp3Stream, WithoutDecodingInPlaceAReaderGetsOnlyWhatIsAhead) {
     auto info = scan("beep_44k.mp3");
-    Mp3Stream s(info, fixtures() / "beep_44k.mp3", 0);
+    Mp3Stream s(info, soundtest::fixture("beep_44k.mp3"), 0);
     float buf[4096];
     EXPECT_EQ(s.read(buf, 4096, false), 0u);
     EXPECT_TRUE(s.wantsData());
@@ -187,7 +188,7 @@ TEST(Mp3Stream, WithoutDecodingInPlaceAReaderGetsOnlyWhatIsAhead) {
 
 TEST(Mp3Stream, StartAtOrBeyondTheEndYieldsNothing) {
     auto info = scan("beep_44k.mp3");
-    Mp3Stream s(info, fixtures() / "beep_44k.mp3", info->totalSamples + 5);
+    Mp3Stream s(info, soundtest::fixture("beep_44k.mp3"), info->totalSamples + 5);
     float buf[16];
     EXPECT_EQ(s.read(buf, 16, true), 0u);
     EXPECT_TRUE(s.finished());

@@ -2,7 +2,10 @@
 // A virtual clock for sound tests: each tick does what the player does at a frame tick, in
 // its order (tick hooks, where the null sink consumes samples; due timers; queued tasks).
 #include <filesystem>
+#include <memory>
+#include <string>
 
+#include "platform/core/BookFile.h"
 #include "platform/core/Runtime.h"
 #include "platform/media/MediaWorker.h"
 #include "platform/system/Timer.h"
@@ -11,6 +14,11 @@ namespace soundtest {
 
 inline std::filesystem::path fixtures() {
     return std::filesystem::path(VOREL_SOURCE_DIR) / "tests/fixtures/sound";
+}
+
+// A sound fixture, opened as a book opens its music.
+inline std::shared_ptr<const rt::BookFile> fixture(const std::string& name) {
+    return std::make_shared<const rt::BookFile>(rt::BookFile::openIn(fixtures(), name, rt::BookFile::Kind::Music));
 }
 
 struct SoundClock {

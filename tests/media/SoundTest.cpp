@@ -274,8 +274,8 @@ TEST(Sound, BadInputGivesIoErrorAndOneDiagnosticLine) {
         const char* reason;
     };
     const Case cases[] = {
-        {u"missing.mp3", "missing.mp3", "file not found"},
-        {u"", "\"\"", "empty path"},
+        {u"missing.mp3", "missing.mp3", "No such file"},
+        {u"", "\"\"", "an empty name"},
         {u"text.mp3", "text.mp3", "not MPEG audio"},
         {u"wav_named.mp3", "wav_named.mp3", "not MPEG audio"},
         {u"empty.mp3", "empty.mp3", "empty file"},

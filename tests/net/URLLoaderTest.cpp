@@ -144,7 +144,7 @@ TEST(URLLoader, UnreadableFileSendsIoError) {
     EXPECT_EQ(rec.completes, 0);
     ASSERT_EQ(cap.warnings().size(), 1u);
     EXPECT_NE(cap.warnings()[0].find("Data/data.xml"), std::string::npos);
-    EXPECT_NE(cap.warnings()[0].find("Is a directory"), std::string::npos) << cap.warnings()[0];
+    EXPECT_NE(cap.warnings()[0].find("not a regular file (a folder)"), std::string::npos) << cap.warnings()[0];
 }
 
 TEST(URLLoader, WaitingForReadsMakesEveryResultReadyForTheNextDrain) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "contents/Contents.h"
+#include "platform/art/ArtFile.h"
+#include "platform/core/BookFile.h"
 #include "platform/core/Trace.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/BitmapData.h"
@@ -202,7 +204,9 @@ TEST_F(PageTitlesTest, AnImageThatDoesNotLoadLeavesTheAreaEmpty) {
 TEST(BundledTitleImage, ThePlaceholderLeavesWithTheFirstLoad) {
     rt::Player player;
     std::string err;
-    auto art = rt::ArtFile::load(std::filesystem::path(VOREL_SOURCE_DIR) / "assets/art.xml", &err);
+    auto art = rt::ArtFile::load(
+        rt::BookFile::openIn(std::filesystem::path(VOREL_SOURCE_DIR) / "assets", "art.xml", rt::BookFile::Kind::Art),
+        &err);
     ASSERT_TRUE(art) << err;
     player.useArt(std::move(*art));
     rt::Runtime::setBookDir(page_area_test::bookDir());
