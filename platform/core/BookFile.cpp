@@ -90,7 +90,7 @@ int openByWalk(int folder, const std::string& name) {
         }
         Fd at(::openat(current(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         if (at.fd < 0) return -1;
-        struct stat st{};
+        struct stat st {};
         if (::fstat(at.fd, &st) != 0) return -1;
         if (S_ISLNK(st.st_mode)) {
             if (++links > kMostLinks) {
@@ -127,11 +127,16 @@ std::atomic<int> g_kernelResolves{-1};  // unknown until the first open
 
 const char* kindName(BookFile::Kind kind) {
     switch (kind) {
-    case BookFile::Kind::Content: return "content file";
-    case BookFile::Kind::Art: return "art file";
-    case BookFile::Kind::Picture: return "picture";
-    case BookFile::Kind::Music: return "music file";
-    case BookFile::Kind::Page: return "page file";
+        case BookFile::Kind::Content:
+            return "content file";
+        case BookFile::Kind::Art:
+            return "art file";
+        case BookFile::Kind::Picture:
+            return "picture";
+        case BookFile::Kind::Music:
+            return "music file";
+        case BookFile::Kind::Page:
+            return "page file";
     }
     return "file";
 }
@@ -148,11 +153,16 @@ const char* kindOfNode(mode_t mode) {
 
 uint64_t BookFile::largest(Kind kind) {
     switch (kind) {
-    case Kind::Content: return 64 * kMB;
-    case Kind::Art: return 64 * kMB;
-    case Kind::Picture: return 64 * kMB;
-    case Kind::Music: return 512 * kMB;
-    case Kind::Page: return 32 * kMB;
+        case Kind::Content:
+            return 64 * kMB;
+        case Kind::Art:
+            return 64 * kMB;
+        case Kind::Picture:
+            return 64 * kMB;
+        case Kind::Music:
+            return 512 * kMB;
+        case Kind::Page:
+            return 32 * kMB;
     }
     return 0;
 }
@@ -200,8 +210,7 @@ BookFile BookFile::openWith(Resolver resolver, const std::filesystem::path& fold
     if (name.find('\0') != std::string::npos) return refuse(path, "refused: a name with a NUL character");
     Fd folder(::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (folder.fd < 0) return refuse(path, "the book folder cannot be opened (" + errnoText(errno) + ")");
-    Fd file(resolver == Resolver::Kernel ? openByKernel(folder.fd, name)
-                                         : openByWalk(folder.fd, name));
+    Fd file(resolver == Resolver::Kernel ? openByKernel(folder.fd, name) : openByWalk(folder.fd, name));
     if (file.fd < 0) {
         const int err = errno;
         if (err == EXDEV) return refuse(path, kLeadsOut);
@@ -209,13 +218,14 @@ BookFile BookFile::openWith(Resolver resolver, const std::filesystem::path& fold
         if (err == ENXIO) return refuse(path, "refused: not a regular file (a socket or a device)");
         return refuse(path, errnoText(err));
     }
-    struct stat st{};
+    struct stat st {};
     if (::fstat(file.fd, &st) != 0) return refuse(path, errnoText(errno));
-    if (!S_ISREG(st.st_mode)) return refuse(path, std::string("refused: not a regular file (") + kindOfNode(st.st_mode) + ")");
+    if (!S_ISREG(st.st_mode))
+        return refuse(path, std::string("refused: not a regular file (") + kindOfNode(st.st_mode) + ")");
     const uint64_t size = uint64_t(st.st_size);
     if (size > largest(kind))
-        return refuse(path, "refused: " + std::to_string(size / kMB) + " MB, larger than the largest " + kindName(kind) +
-                                " a book may have (" + std::to_string(largest(kind) / kMB) + " MB)");
+        return refuse(path, "refused: " + std::to_string(size / kMB) + " MB, larger than the largest " +
+                                kindName(kind) + " a book may have (" + std::to_string(largest(kind) / kMB) + " MB)");
     return BookFile(file.release(), size, kind, std::move(path));
 }
 

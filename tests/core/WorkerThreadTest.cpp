@@ -1,6 +1,4 @@
 // A background job that fails is reported once and counted out, so that nothing waits on it.
-#include "platform/core/WorkerThread.h"
-
 #include <gtest/gtest.h>
 
 #include <new>
@@ -8,6 +6,7 @@
 
 #include "platform/core/Runtime.h"
 #include "platform/core/Trace.h"
+#include "platform/core/WorkerThread.h"
 
 namespace {
 

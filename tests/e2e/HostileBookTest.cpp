@@ -33,6 +33,21 @@ size_t linesWith(const rt::TraceCapture& cap, const std::string& a, const std::s
     }));
 }
 
+// Runs the book to its home screen, opens the pages one after the other, and runs on until a line
+// holding both `a` and `b` is said (the last load of the run) and a little after.
+void readThrough(BookRun& book, std::initializer_list<const char16_t*> ids, const rt::TraceCapture& cap,
+                 const std::string& a, const std::string& b) {
+    ASSERT_TRUE(book.tickUntil([] { return Vorel::appIsReady; }));
+    for (const char16_t* id : ids) {
+        openPage(book, id);
+        ASSERT_TRUE(book.tickUntil(
+            [&] { return pageManager::PageManager::myPage && pageManager::PageManager::myPage->id == id; }, 400));
+    }
+    ASSERT_TRUE(book.tickUntil([&] { return linesWith(cap, a, b) > 0; }, 400))
+        << ::testing::PrintToString(cap.warnings());
+    book.tickUntil([] { return false; }, 30);
+}
+
 }  // namespace
 
 TEST(HostileBook, NamesOutsideTheFolderAreRefusedAndNeverOpened) {
@@ -42,16 +57,8 @@ TEST(HostileBook, NamesOutsideTheFolderAreRefusedAndNeverOpened) {
     rt::TraceCapture cap;
     {
         BookRun book(hb.book);
-        ASSERT_TRUE(book.tickUntil([] { return Vorel::appIsReady; }));
         // The preface's title image is an absolute path; spring's leads out through a link.
-        for (const char16_t* id : {u"preface", u"spring"}) {
-            openPage(book, id);
-            ASSERT_TRUE(book.tickUntil(
-                [&] { return pageManager::PageManager::myPage && pageManager::PageManager::myPage->id == id; }, 400));
-        }
-        ASSERT_TRUE(book.tickUntil([&] { return linesWith(cap, "escape.png", "refused") > 0; }, 400))
-            << ::testing::PrintToString(cap.warnings());
-        book.tickUntil([] { return false; }, 30);
+        readThrough(book, {u"preface", u"spring"}, cap, "escape.png", "refused");
     }
     const std::string absolute = (hb.outside / "secret.png").string();
     struct Named {
@@ -114,15 +121,8 @@ TEST(HostileBook, DetoursPipesAndDevicesAreRefusedAndTheRunGoesOn) {
     rt::TraceCapture cap;
     {
         BookRun book(db.book);
-        ASSERT_TRUE(book.tickUntil([] { return Vorel::appIsReady; }));
-        for (const char16_t* id : {u"preface", u"spring", u"summer", u"winter"}) {
-            openPage(book, id);
-            ASSERT_TRUE(book.tickUntil(
-                [&] { return pageManager::PageManager::myPage && pageManager::PageManager::myPage->id == id; }, 400));
-        }
-        ASSERT_TRUE(book.tickUntil([&] { return linesWith(cap, "book/media/titles/zero.png", "leads out") > 0; }, 400))
-            << ::testing::PrintToString(cap.warnings());
-        book.tickUntil([] { return false; }, 30);
+        readThrough(book, {u"preface", u"spring", u"summer", u"winter"}, cap, "book/media/titles/zero.png",
+                    "leads out");
     }
     struct Named {
         const char *path, *reason;
