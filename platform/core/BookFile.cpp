@@ -170,12 +170,13 @@ uint64_t BookFile::largest(Kind kind) {
 bool BookFile::kernelResolves() {
     int known = g_kernelResolves.load();
     if (known >= 0) return known == 1;
-    // Asked once with a name that cannot exist: ENOSYS tells a kernel without openat2.
+    // Asked once, with a name that always opens: a kernel without openat2 says ENOSYS, and a
+    // sandbox that filters the call may say anything else; either way the walk stands in.
     open_how how{};
     how.flags = O_PATH | O_CLOEXEC;
     how.resolve = RESOLVE_BENEATH;
     long fd = ::syscall(SYS_openat2, AT_FDCWD, ".", &how, sizeof how);
-    bool has = fd >= 0 || errno != ENOSYS;
+    bool has = fd >= 0;
     if (fd >= 0) ::close(int(fd));
     g_kernelResolves.store(has ? 1 : 0);
     return has;
