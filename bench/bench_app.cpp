@@ -56,6 +56,7 @@
 #include "app/events/PageEvent.h"
 #include "bench/Books.h"
 #include "bench/Children.h"
+#include "bench/Smoke.h"
 #include "contents/Contents.h"
 #include "hosts/MemoryPolicy.h"
 #include "pageManager/PageAnim.h"
@@ -350,12 +351,21 @@ void BM_PeakMemory(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Startup)->Arg(0)->Arg(1)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MenuPageSwitch)->Args({50, 10})->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Startup)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(bench::iterations(10))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MenuPageSwitch)
+    ->Args({50, 10})
+    ->Iterations(bench::iterations(7))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MenuPageSwitch)
     ->Args({1000, 2})
     ->Args({5000, 2})
-    ->Iterations(3)
+    ->Iterations(bench::iterations(3))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeakMemory)

@@ -57,6 +57,7 @@
 #include "app/events/PageEvent.h"
 #include "bench/Books.h"
 #include "bench/Children.h"
+#include "bench/Smoke.h"
 #include "contents/Contents.h"
 #include "hosts/MemoryPolicy.h"
 #include "hosts/ViewMapping.h"
@@ -218,7 +219,7 @@ void BM_HomeScreenFrame(benchmark::State& state) {
     state.counters["drawn_kpx"] = drawn / double(n) / 1000;
     state.counters["core_pct"] = 100 * (draw + ticks) / double(n) * w.player.frameRate() / 1000;
 }
-BENCHMARK(BM_HomeScreenFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK(BM_HomeScreenFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(600));
 
 void BM_PageOpen(benchmark::State& state) {
     Window& w = window();
@@ -250,7 +251,7 @@ void BM_PageOpen(benchmark::State& state) {
     state.counters["over8_frames"] =
         double(std::count_if(all.begin(), all.end(), [](double v) { return v > 8; })) / double(state.iterations());
 }
-BENCHMARK(BM_PageOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PageOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(5));
 
 struct Spread {
     double mean = 0, median = 0, p90 = 0, max = 0;

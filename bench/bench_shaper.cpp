@@ -28,6 +28,7 @@
 #include "TextPutter.h"
 #include "Unicode.h"
 #include "UnicodeStatic.h"
+#include "bench/Smoke.h"
 #include "platform/core/String.h"
 #include "platform/core/Trace.h"
 #include "platform/display/Create.h"
@@ -309,7 +310,7 @@ void BM_MarkRun(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ShapeVsIcu)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(BM_ShapeVsIcu)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(bench::minTime(2.0));
 BENCHMARK(BM_MarkRun)
     ->RangeMultiplier(10)
     ->Range(10000, 1000000)

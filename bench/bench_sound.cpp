@@ -5,9 +5,12 @@
 //   BM_PlayThroughNull a whole playback: decoding plus mixing, pulled by the null sink
 // The counter "xRealTime" is seconds of audio per second of work. Before the benchmarks the
 // program plays a 5-minute file through the null sink and prints the peak resident memory it
-// added. The MP3 files are generated into /tmp with sox and lame on first use.
+// added. The MP3 files are generated with sox and lame on first use, into a folder of the
+// system's temporary folder that the bench opens as a book's folder (a smoke run makes them a
+// few seconds long).
 #include <benchmark/benchmark.h>
 #include <mad.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Smoke.h"
 #include "platform/core/BookFile.h"
 #include "platform/core/Runtime.h"
 #include "platform/media/AudioEngine.h"
@@ -28,18 +32,44 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
+// A sound is played as a book plays its music: named relative to the book's folder, which is
+// this one (a book may not name a file by an absolute path).
+const fs::path& soundFolder() {
+    static const fs::path folder = fs::temp_directory_path() / "vorel-bench-sound";
+    return folder;
+}
+
+// The full path of a generated file of the given length, made on first use.
 std::string makeMp3(int seconds) {
-    std::string mp3 = "/tmp/vorel_bench_" + std::to_string(seconds) + "s.mp3";
-    if (std::filesystem::exists(mp3)) return mp3;
-    std::string wav = "/tmp/vorel_bench_" + std::to_string(seconds) + "s.wav";
+    const std::string name = "vorel_bench_" + std::to_string(seconds) + "s";
+    const fs::path mp3 = soundFolder() / (name + ".mp3");
+    if (fs::exists(mp3)) return mp3.string();
+    fs::create_directories(soundFolder());
+    // Made under names of this process and then renamed, so that a bench running beside this
+    // one never reads a half-written file.
+    const std::string part = (soundFolder() / name).string() + "." + std::to_string(getpid());
     // Stereo music-like material: pink noise on one side, a sweeping tone on the other.
-    std::string cmd = "sox -n -r 44100 -c 2 -b 16 " + wav + " synth " + std::to_string(seconds) +
-                      " pinknoise sine 110-1760 vol 0.4 && lame --quiet -b 128 " + wav + " " + mp3 + " && rm -f " + wav;
-    if (std::system(cmd.c_str()) != 0) {
+    std::string cmd = "sox -n -r 44100 -c 2 -b 16 " + part + ".wav synth " + std::to_string(seconds) +
+                      " pinknoise sine 110-1760 vol 0.4 && lame --quiet -b 128 " + part + ".wav " + part +
+                      ".mp3 && mv " + part + ".mp3 " + mp3.string();
+    const int status = std::system(cmd.c_str());
+    std::error_code ec;
+    fs::remove(part + ".wav", ec);
+    if (status != 0) {
         std::cerr << "bench_sound: could not make " << mp3 << " (needs sox and lame)\n";
         std::exit(1);
     }
-    return mp3;
+    return mp3.string();
+}
+
+// The lengths of the two files: three and five minutes.
+int shortSeconds() {
+    return bench::sized(180, 3);
+}
+int longSeconds() {
+    return bench::sized(300, 5);
 }
 
 std::vector<unsigned char> readAll(const std::string& path) {
@@ -62,7 +92,7 @@ double audioSeconds(const std::string& path) {
 }
 
 void BM_BareLibmad(benchmark::State& state) {
-    std::string path = makeMp3(180);
+    std::string path = makeMp3(shortSeconds());
     auto data = readAll(path);
     data.resize(data.size() + MAD_BUFFER_GUARD, 0);
     long long samples = 0;
@@ -93,10 +123,10 @@ void BM_BareLibmad(benchmark::State& state) {
     state.counters["xRealTime"] =
         benchmark::Counter(double(samples) / 44100.0 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_BareLibmad)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BareLibmad)->Unit(benchmark::kMillisecond)->MinTime(bench::minTime(2.0));
 
 void BM_Mp3Stream(benchmark::State& state) {
-    std::string path = makeMp3(180);
+    std::string path = makeMp3(shortSeconds());
     auto info = std::make_shared<rt::Mp3Info>();
     std::string error;
     auto file = openMp3(path);
@@ -114,10 +144,10 @@ void BM_Mp3Stream(benchmark::State& state) {
     state.counters["xRealTime"] =
         benchmark::Counter(info->lengthMs() / 1000.0 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Mp3Stream)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Mp3Stream)->Unit(benchmark::kMillisecond)->MinTime(bench::minTime(2.0));
 
 void BM_Mp3Scan(benchmark::State& state) {
-    std::string path = makeMp3(180);
+    std::string path = makeMp3(shortSeconds());
     for (auto _ : state) {
         rt::Mp3Info info;
         std::string error;
@@ -130,11 +160,8 @@ double g_now = 0;
 
 // Plays a whole file through the null sink in 20 ms ticks; returns the seconds of audio.
 double playThroughNull(const std::string& path) {
-    // Named as a book names its music: inside the book folder.
-    std::filesystem::path file(path);
-    rt::Runtime::setBookDir(file.parent_path());
     auto sound = std::make_shared<rt::Sound>();
-    sound->load(rt::URLRequest{rt::fromUtf8(file.filename().string())});
+    sound->load(rt::URLRequest{rt::fromUtf8(fs::path(path).filename().string())});
     rt::MediaWorker::instance().waitIdle();
     rt::Runtime::queue().drain();
     auto channel = sound->play(0);
@@ -148,12 +175,12 @@ double playThroughNull(const std::string& path) {
 }
 
 void BM_PlayThroughNull(benchmark::State& state) {
-    std::string path = makeMp3(180);
+    std::string path = makeMp3(shortSeconds());
     double seconds = 0;
     for (auto _ : state) seconds = playThroughNull(path);
     state.counters["xRealTime"] = benchmark::Counter(seconds * double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_PlayThroughNull)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PlayThroughNull)->Unit(benchmark::kMillisecond)->MinTime(bench::minTime(2.0));
 
 long peakKb() {
     std::ifstream in("/proc/self/status");
@@ -168,15 +195,16 @@ long peakKb() {
 int main(int argc, char** argv) {
     rt::Runtime::setClock([] { return g_now; });
     rt::AudioEngine::instance().setSink(std::make_unique<rt::NullAudioSink>());
-    std::string five = makeMp3(300);
-    std::string three = makeMp3(180);
+    rt::Runtime::setBookDir(soundFolder());
+    std::string five = makeMp3(longSeconds());
+    std::string three = makeMp3(shortSeconds());
     // Memory first, before any benchmark holds a whole file.
     long before = peakKb();
     double seconds = playThroughNull(five);
     long after = peakKb();
     std::printf("peak resident memory added by playing %.0f s of MP3 (%.1f MB file): %.2f MB\n", seconds,
                 double(std::filesystem::file_size(five)) / 1e6, double(after - before) / 1024.0);
-    std::printf("3-minute file: %.1f s of audio, %.2f MB\n", audioSeconds(three),
+    std::printf("the file the benchmarks decode: %.1f s of audio, %.2f MB\n", audioSeconds(three),
                 double(std::filesystem::file_size(three)) / 1e6);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

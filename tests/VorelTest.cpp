@@ -5,7 +5,9 @@
 #include "Vorel.h"
 #include "app/MainAnim.h"
 #include "app/events/PageEvent.h"
+#include "myAsCSS/MyAsCSS.h"
 #include "platform/core/Trace.h"
+#include "platform/system/DeviceProfile.h"
 #include "systemMenu/SystemMenu.h"
 #include "tests/pageManager/PageArea.h"
 
@@ -120,5 +122,22 @@ INSTANTIATE_TEST_SUITE_P(Levels, VorelIntroRequest,
                              int l = param.param.level;
                              return l < 0 ? "LevelMinus" + std::to_string(-l) : "Level" + std::to_string(l);
                          });
+
+// The application caps its layout area at 1400 by 768: on a 2436x1125 screen the area widened to
+// the screen's shape would be 1663 wide.
+class VorelOnAWideScreen : public VorelTest {
+protected:
+    void SetUp() override {
+        rt::DeviceProfile wide = rt::DeviceProfile::phone();
+        wide.screenWidth = 2436;
+        wide.screenHeight = 1125;
+        ASSERT_NO_FATAL_FAILURE(start("Book", wide));
+    }
+};
+
+TEST_F(VorelOnAWideScreen, TheLayoutAreaKeepsTheApplicationsWidthCap) {
+    EXPECT_EQ(myAsCSS::MyAsCSS::stageWidth, 1400);
+    EXPECT_EQ(myAsCSS::MyAsCSS::stageHeight, 768);
+}
 
 }  // namespace

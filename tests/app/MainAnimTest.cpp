@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "AnimData.h"
 #include "app/MainAnim.h"
 #include "app/events/AppEvents.h"
 #include "platform/art/ArtFile.h"
@@ -98,4 +102,22 @@ TEST_F(Background, SystemBarIsDeafUntilSetUpAndFollowsItsMode) {
     bar->mode0();
     player.tick(10);
     EXPECT_EQ(bar->currentFrame(), 1);
+}
+
+// The bar fades in over the frames after its set-up, one fade step a frame, rather than showing
+// at once.
+TEST_F(Background, SystemBarFadesInFrameByFrameAfterItsSetUp) {
+    auto* bar = systemMenu::SystemMenu::ME.get();
+    ASSERT_TRUE(bar);
+    bar->setUp();
+    EXPECT_EQ(bar->alpha(), 0);
+    std::vector<double> seen;
+    for (int i = 0; i < 100 && bar->alpha() < 1; ++i) {
+        player.tick();
+        seen.push_back(bar->alpha());
+    }
+    ASSERT_FALSE(seen.empty());
+    for (size_t k = 0; k < seen.size(); ++k)
+        EXPECT_NEAR(seen[k], std::min(1.0, double(k + 1) * AnimData::alphaV), 1e-9) << "after frame " << k + 1;
+    EXPECT_EQ(seen.back(), 1);
 }

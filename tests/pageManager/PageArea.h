@@ -97,12 +97,12 @@ inline std::shared_ptr<contents::LinkData> link(const char* id, int level = -1) 
     return l;
 }
 
-// The document of the given name built on a phone in the fixture book; unless the document
-// loads the page list itself, the list is read at once.
+// The document of the given name built on a phone (or the given device) in the fixture book;
+// unless the document loads the page list itself, the list is read at once.
 class PageAreaTest : public ::testing::Test {
 protected:
-    void start(const char* document = "Area") {
-        rt::DeviceProfile::use(rt::DeviceProfile::phone());
+    void start(const char* document = "Area", const rt::DeviceProfile& device = rt::DeviceProfile::phone()) {
+        rt::DeviceProfile::use(device);
         rt::Runtime::setBookDir(bookDir());
         std::string err;
         auto parsed = rt::ArtFile::parse(art(document), &err);

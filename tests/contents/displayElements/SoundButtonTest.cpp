@@ -2,15 +2,18 @@
 
 #include <chrono>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <thread>
 
 #include "contents/Contents.h"
 #include "contents/displayElements/SoundButton.h"
 #include "platform/art/ArtFile.h"
+#include "platform/core/Runtime.h"
 #include "platform/core/Trace.h"
 #include "platform/media/SoundChannel.h"
 #include "platform/player/Player.h"
+#include "platform/system/NativeApplication.h"
 #include "soundPlayer/SoundPlayer.h"
 #include "soundPlayer/SoundPlayerEvent.h"
 
@@ -133,6 +136,39 @@ TEST_F(SoundButtonTest, AClickAsksThePlayerAndTheFrameFollowsItsReport) {
     player.advance(1500);
     EXPECT_EQ(b->currentFrame(), 2);
     EXPECT_NEAR(musicVolume(), 0, 1e-9);
+}
+
+// The player in the background stops the music without holding it (it is not paused, so that the
+// return brings it back), and the button follows the stop and the return all the same.
+TEST_F(SoundButtonTest, TheMusicStoppedInTheBackgroundShowsOffAndItsReturnShowsOn) {
+    auto sendApp = [](const rt::String& type) {
+        rt::Event e(type);
+        rt::NativeApplication::nativeApplication().dispatchEvent(e);
+    };
+    rt::Runtime::setBookDir(kMusic.parent_path());
+    // As the application registers its music: looping, silent in the background. The file is
+    // 1.5 s long, longer than it plays below, so no loop restart reports in between.
+    SoundPlayer::setUp(&player.stage(), true, false);
+    SoundPlayer::addSound(u"notag_id3.mp3", 1, true, 1, std::numeric_limits<double>::infinity(), true);
+    // Held while the intro plays, its volume down to 0; then started at the intro's end.
+    player.advance(1200);
+    ASSERT_GT(SoundPlayer::getMusicTime(1), 0) << "the music did not load";
+    auto b = place();
+    SoundPlayer::play(1);
+    player.advance(300);
+    ASSERT_TRUE(SoundPlayer::getSoundChannle(1)->isPlaying());
+    ASSERT_EQ(b->currentFrame(), 1);
+
+    sendApp(rt::Event::DEACTIVATE);
+    player.advance(600);  // the fade out from the volume of three steps, and the stop
+    EXPECT_FALSE(SoundPlayer::getSoundChannle(1)->isPlaying());
+    EXPECT_FALSE(SoundPlayer::getStatuse_pause(1));
+    EXPECT_EQ(b->currentFrame(), 2);
+
+    sendApp(rt::Event::ACTIVATE);
+    player.advance(200);
+    EXPECT_TRUE(SoundPlayer::getSoundChannle(1)->isPlaying());
+    EXPECT_EQ(b->currentFrame(), 1);
 }
 
 TEST_F(SoundButtonTest, WithoutTheMusicAClickChangesNothing) {
