@@ -16,8 +16,10 @@ inline std::filesystem::path makeBook(const std::filesystem::path& dir) {
     std::string name;
     for (int i = 0; i < 300; ++i) name += "\u06A9\u062A\u0627\u0628 \u0646\u0648 ";
     std::string xml = hostile::readText(assets / "Data/data.xml");
-    hostile::replaceOnce(xml, "\u067E\u06CC\u0634\u200C\u062F\u0631\u0622\u0645\u062F: \u062F\u0631 \u0686\u0648\u0628\u06CC \u0628\u0627\u063A\" id=\"preface\"",
-                         name + "\" id=\"preface\"");
+    hostile::replaceOnce(
+        xml,
+        "\u067E\u06CC\u0634\u200C\u062F\u0631\u0622\u0645\u062F: \u062F\u0631 \u0686\u0648\u0628\u06CC \u0628\u0627\u063A\" id=\"preface\"",
+        name + "\" id=\"preface\"");
     hostile::writeText(dir / "Data/data.xml", xml);
     return dir;
 }
