@@ -21,6 +21,21 @@ namespace {
 // The instance name of the intro clip in the book's document.
 const rt::String kIntroName = u"intro_mc";
 
+rt::Rectangle intersect(const rt::Rectangle& a, const rt::Rectangle& b) {
+    double l = std::max(a.left(), b.left()), t = std::max(a.top(), b.top());
+    double r = std::min(a.right(), b.right()), d = std::min(a.bottom(), b.bottom());
+    return rt::Rectangle(l, t, std::max(0.0, r - l), std::max(0.0, d - t));
+}
+
+// The part of an object the stage shows: its bounds within the stage and within the masks of
+// it and its ancestors. A row taller than its list shows only a part, which a press reaches.
+rt::Rectangle shownPart(rt::DisplayObject* o, rt::Stage* stage) {
+    rt::Rectangle part = intersect(o->getBounds(stage), rt::Rectangle(0, 0, stage->stageWidth(), stage->stageHeight()));
+    for (rt::DisplayObject* p = o; p && !part.isEmpty(); p = p->parent())
+        if (rt::DisplayObject* m = p->mask()) part = intersect(part, m->getBounds(stage));
+    return part;
+}
+
 bool isAncestor(const rt::DisplayObject* ancestor, const rt::DisplayObject* o) {
     for (const rt::DisplayObject* p = o; p; p = p->parent())
         if (p == ancestor) return true;
@@ -144,7 +159,9 @@ void StateWatch::collect(rt::DisplayObject* o, std::vector<Target>& out) const {
         std::vector<rt::Point> rows;
         for (const auto& child : c->children()) {
             if (!child->visible() || child->alpha() <= 0) continue;
-            rt::Point at = centre(child.get(), stage);
+            rt::Rectangle part = shownPart(child.get(), stage);
+            if (part.isEmpty()) continue;
+            rt::Point at(part.x + part.width / 2, part.y + part.height / 2);
             if (reachable(child.get(), at)) rows.push_back(at);
         }
         std::stable_sort(rows.begin(), rows.end(),

@@ -27,7 +27,7 @@ public:
     struct Target {
         std::string kind;  // "button" or "row"
         std::string name;  // the button's instance name, or the row's index in its list
-        rt::Point stage;   // its centre, in stage coordinates
+        rt::Point stage;   // the centre of its part the stage shows, in stage coordinates
     };
     using ToView = std::function<rt::Point(const rt::Point&)>;
     using Listener = std::function<void(const std::string& state)>;

@@ -1,12 +1,15 @@
 #include "Unicode.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "UnicodeLaCorrector.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Trace.h"
 #include "platform/text/TextField.h"
 #include "platform/text/TextFieldAutoSize.h"
+#include "platform/text/TextLayout.h"
+#include "platform/text/TextModel.h"
 
 namespace {
 
@@ -493,82 +496,161 @@ size_t Unicode::firstSplitter(const rt::String& line) const {
     return cut == rt::String::npos ? 0 : cut;
 }
 
-std::optional<size_t> Unicode::probe(rt::TextField& field, const rt::String& text, const std::vector<MeasuredRun>& runs,
-                                     int lineCount) const {
+// The field lays its text out greedily from the string's first character, so where its last
+// line begins depends on every line before it. A breaking pass asks that of the paragraph cut
+// to its first `end` characters with h hyphens in front, for h = 1, 2, ... until the field
+// shows one line more; laying each of those out in the field costs the whole remainder, and a
+// long paragraph has as many passes as lines. The field's own rules (platform/text/TextLayout)
+// are replayed here instead on advances measured once: the lines of hyphens + the whole
+// paragraph are worked out once for each h, with the index of the character each line's end
+// was decided on, and a cut to `end` only ends the wrapping at the first line that decides on
+// a character at or past `end` (a character before `end` reads the same in both texts).
+class Unicode::FieldWrap {
+public:
+    // The field holds the paragraph as it is shown, its characters formatted as shown.
+    explicit FieldWrap(const rt::TextField& field)
+        : text_(field.text()), wrap_(field.boxWidth() - 2 * rt::TextLayout::kGutter), wordWrap_(field.wordWrap()) {
+        const rt::TextLayout& layout = field.layout();
+        const rt::TextModel& model = field.model();
+        hyphen_ = layout.metrics(field.defaultCharFormat()).advance(u'-');
+        advance_.resize(text_.size());
+        size_t at = 0;
+        for (const rt::TextModel::Run& run : model.runs()) {
+            const rt::FontMetrics& fm = layout.metrics(model.format(run.format));
+            for (const size_t runEnd = at + run.length; at < runEnd; ++at) {
+                const char16_t c = text_[at];
+                char32_t cp = c;
+                if (isHighSurrogate(c) && at + 1 < text_.size() && isLowSurrogate(text_[at + 1]))
+                    cp = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(text_[at + 1]) - 0xDC00);
+                advance_[at] = fm.advance(cp);
+            }
+        }
+    }
+
+    // Whether hyphens in front can move the words at all.
+    bool wordWrap() const { return wordWrap_; }
+    // The number of lines of `hyphens` hyphens + the first `end` characters.
+    int numLines(size_t hyphens, size_t end) { return static_cast<int>(lastLine(hyphens, end)) + 1; }
+    // Where their last line begins, in the paragraph's indexes (below 0: among the hyphens).
+    long long lastLineStart(size_t hyphens, size_t end) { return lines(hyphens).start[lastLine(hyphens, end)]; }
+
+private:
+    static constexpr long long kNever = std::numeric_limits<long long>::max();
+    struct Lines {
+        std::vector<long long> start;
+        // The highest index any line up to this one was decided on: the first line at or past
+        // `end` is the last line of the cut text.
+        std::vector<long long> decided;
+    };
+
+    size_t lastLine(size_t hyphens, size_t end) {
+        const Lines& l = lines(hyphens);
+        const auto it = std::lower_bound(l.decided.begin(), l.decided.end(), static_cast<long long>(end));
+        return static_cast<size_t>(it - l.decided.begin());
+    }
+
+    // TextLayout::run on hyphens + text, step for step (the same sums in the same order, so
+    // the same lines).
+    const Lines& lines(size_t hyphens) {
+        if (hyphens >= byHyphens_.size()) byHyphens_.resize(hyphens + 1);
+        std::optional<Lines>& cached = byHyphens_[hyphens];
+        if (cached) return *cached;
+        Lines& out = cached.emplace();
+        const long long h = static_cast<long long>(hyphens);
+        const long long n = h + static_cast<long long>(text_.size());
+        auto unit = [&](long long i) { return i < h ? u'-' : text_[static_cast<size_t>(i - h)]; };
+        auto finish = [&](long long start, long long decidedOn) {
+            out.start.push_back(start - h);
+            const long long d = decidedOn == kNever ? kNever : decidedOn - h;
+            out.decided.push_back(out.decided.empty() ? d : std::max(out.decided.back(), d));
+        };
+        constexpr long long kNone = -1;
+        long long lineStart = 0, breakAt = kNone;
+        double width = 0, widthAtBreak = 0;
+        long long i = 0;
+        while (i < n) {
+            const char16_t c = unit(i);
+            if (c == u'\n' || c == u'\r') {
+                long long end = i + 1;
+                if (c == u'\r' && end < n && unit(end) == u'\n') ++end;
+                finish(lineStart, end - 1);
+                lineStart = i = end;
+                width = 0;
+                breakAt = kNone;
+                continue;
+            }
+            const long long len = (isHighSurrogate(c) && i + 1 < n && isLowSurrogate(unit(i + 1))) ? 2 : 1;
+            const double a = i < h ? hyphen_ : advance_[static_cast<size_t>(i - h)];
+            if (c == u' ' || c == u'\t') {
+                width += a;
+                breakAt = i + len;
+                widthAtBreak = width;
+                i += len;
+                continue;
+            }
+            if (i > lineStart && width + a > wrap_) {
+                finish(lineStart, i + len - 1);
+                if (breakAt != kNone && breakAt > lineStart) {
+                    lineStart = breakAt;
+                    width -= widthAtBreak;
+                } else {
+                    lineStart = i;
+                    width = 0;
+                }
+                breakAt = kNone;
+                continue;  // the same character again, on the new line
+            }
+            width += a;
+            i += len;
+        }
+        finish(lineStart, kNever);
+        return out;
+    }
+
+    const rt::String& text_;
+    std::vector<double> advance_;  // of the character that begins at each index
+    double hyphen_ = 0;
+    double wrap_;
+    bool wordWrap_;
+    std::vector<std::optional<Lines>> byHyphens_;
+};
+
+long long Unicode::nextCut(FieldWrap& wrap, const rt::String& text, size_t end) const {
+    const int lineCount = wrap.numLines(0, end);
     // Hyphens in front of the text move its words only in a field that wraps them; in any
     // other field a paragraph with a hard break would never change its line count.
-    if (!field.wordWrap()) return std::nullopt;
-    rt::String probeText = text;
+    if (lineCount <= 1 || !wrap.wordWrap()) return 0;
+    // The most hyphens that still leave the line count as it is; far more than any line holds
+    // means that they take no room, and the rest of the paragraph becomes one line.
     size_t hyphens = 0;
-    // The text behind the hyphens, its runs measured as they will be shown.
-    auto show = [&]() {
-        field.setText(probeText);
-        for (const MeasuredRun& r : runs)
-            if (r.begin < text.size())
-                field.setTextFormat(r.format, static_cast<int>(hyphens + r.begin),
-                                    static_cast<int>(hyphens + std::min(r.end, text.size())));
-    };
     do {
-        if (hyphens >= kProbeCap) {
-            hyphens = 0;
-            probeText = text;
-            show();
-            return std::nullopt;
-        }
-        probeText.insert(probeText.begin(), u'-');
+        if (hyphens >= kProbeCap) return 0;
         ++hyphens;
-        show();
-    } while (field.numLines() == lineCount);
+    } while (wrap.numLines(hyphens, end) == lineCount);
     --hyphens;
-    probeText.erase(0, 1);
-    show();
-    if (field.numLines() != lineCount) return std::nullopt;
-    return hyphens;
-}
-
-std::vector<Unicode::MeasuredRun> Unicode::measuredRuns(const rt::TextField& field) {
-    // Only what changes a character's advance counts: face, size, weight and slant. A colour
-    // of its own measures as the field's own format does.
-    auto measure = [](const rt::TextFormat& f) {
-        return rt::TextFormat(f.font, f.size, std::nullopt, f.bold, f.italic);
-    };
-    const rt::TextFormat own = measure(field.defaultTextFormat());
-    std::vector<MeasuredRun> runs;
-    if (measure(field.getTextFormat()) == own) return runs;  // the field's own measure throughout
-    const size_t n = field.text().size();
-    for (size_t i = 0; i < n; ++i) {
-        const rt::TextFormat m = measure(field.getTextFormat(static_cast<int>(i), static_cast<int>(i + 1)));
-        if (m == own) continue;
-        if (!runs.empty() && runs.back().end == i && runs.back().format == m)
-            ++runs.back().end;
-        else
-            runs.push_back({i, i + 1, m});
-    }
-    return runs;
+    const long long start = wrap.lastLineStart(hyphens, end);
+    // A last line that begins among the hyphens has its first splitter at its first character.
+    const long long from = start < 0 ? start
+                                     : start + static_cast<long long>(firstSplitter(text.substr(
+                                                   static_cast<size_t>(start), end - static_cast<size_t>(start))));
+    // A line that reaches into the hyphens would carry characters the text does not have: then
+    // the whole rest of the paragraph is its last line.
+    if (from <= 0) return 0;
+    const size_t at = static_cast<size_t>(from);
+    return static_cast<long long>(at < end ? keepPairTogether(text, at) : at);
 }
 
 void Unicode::plainParagraphLines(rt::TextField& field, rt::String paragraph, std::vector<rt::String>& lines) {
     field.setText(paragraph);
-    if (field.numLines() == 1) {
-        lines.push_back(paragraph);
-        return;
-    }
+    FieldWrap wrap(field);
+    size_t end = paragraph.size();
     for (int cnt = 0; cnt < kPlainPassCap; ++cnt) {
-        const int lastNumLines = field.numLines();
-        if (lastNumLines <= 1) break;
-        const std::optional<size_t> prefix = probe(field, paragraph, {}, lastNumLines);
-        if (!prefix) break;
-        const rt::String cashedText = field.getLineText(lastNumLines - 1);
-        const size_t lineIndex = static_cast<size_t>(field.getLineOffset(lastNumLines - 1));
-        const rt::String& probed = field.text();
-        const size_t at = keepPairTogether(probed, lineIndex + firstSplitter(cashedText));
-        // A line that reached into the hyphens would carry characters the text does not have:
-        // then the whole rest of the paragraph is its last line.
-        if (at <= *prefix) break;
-        lines.push_back(probed.substr(at));
-        paragraph.resize(at - *prefix);
-        field.setText(paragraph);
+        const long long cut = nextCut(wrap, paragraph, end);
+        if (cut <= 0) break;
+        lines.push_back(paragraph.substr(static_cast<size_t>(cut), end - static_cast<size_t>(cut)));
+        end = static_cast<size_t>(cut);
     }
+    paragraph.resize(end);
     lines.push_back(paragraph);
 }
 
@@ -591,7 +673,11 @@ void Unicode::richParagraphLines(rt::TextField& field, const rt::String& shaped,
         pieceStart = i + 1;
     }
     if (pieces.empty()) {
-        richPieceLines(field, field.getXMLText(), justify, lines);
+        // The lines are written from the piece as the field reads it back from its rich form.
+        const rt::String whole = field.getXMLText();
+        field.setText(rt::String());
+        field.insertXMLText(0, 0, whole);
+        richPieceLines(field, whole, justify, lines);
         return;
     }
     pieces.push_back(field.getXMLText(static_cast<int>(pieceStart)));
@@ -602,41 +688,25 @@ void Unicode::richParagraphLines(rt::TextField& field, const rt::String& shaped,
     }
 }
 
-void Unicode::richPieceLines(rt::TextField& field, rt::String paragraph, bool justify, std::vector<rt::String>& lines) {
-    if (field.numLines() == 1) {
-        lines.push_back(paragraph);
-        return;
-    }
-    rt::String simpleText = field.text();
-    // Every remainder is the beginning of the piece, so the piece's runs serve each pass.
-    const std::vector<MeasuredRun> runs = measuredRuns(field);
+void Unicode::richPieceLines(rt::TextField& field, const rt::String& paragraph, bool justify,
+                             std::vector<rt::String>& lines) {
+    const rt::String simpleText = field.text();
+    FieldWrap wrap(field);
+    // The lines are taken from the field as it holds the whole piece, before justification
+    // (which lays each line out in the field) replaces it.
+    const size_t first = lines.size();
+    size_t end = simpleText.size();
     for (int cnt = 0; cnt < kRichPassCap; ++cnt) {
-        const int lastNumLines = field.numLines();
-        if (lastNumLines <= 1) break;
-        // The probe measures the plain text with the sizes and faces of its runs.
-        const std::optional<size_t> prefix = probe(field, simpleText, runs, lastNumLines);
-        if (!prefix) break;
-        const rt::String cashedText = field.getLineText(lastNumLines - 1);
-        const size_t cut = firstSplitter(cashedText);
-
-        field.setText(rt::String());
-        field.insertXMLText(0, 0, paragraph);
-        const rt::String remainder = field.text();
-        // The last line ends where the text ends.
-        const long long from = static_cast<long long>(remainder.size()) - static_cast<long long>(cashedText.size()) +
-                               static_cast<long long>(cut);
-        if (from <= 0) break;  // the line reached into the hyphens: the rest is one line
-        const size_t cutPosition = keepPairTogether(remainder, static_cast<size_t>(from));
+        const long long cut = nextCut(wrap, simpleText, end);
         // A cut that takes nothing off would never shorten the piece.
-        if (cutPosition == 0 || cutPosition >= remainder.size()) break;
-        lines.push_back(field.getXMLText(static_cast<int>(cutPosition)));
-        simpleText.resize(cutPosition);
-        paragraph = field.getXMLText(0, static_cast<int>(cutPosition));
-        if (justify) lines.back() = justifyRichLine(field, lines.back());
-        field.setText(rt::String());
-        field.insertXMLText(0, 0, paragraph);
+        if (cut <= 0 || static_cast<size_t>(cut) >= end) break;
+        lines.push_back(field.getXMLText(static_cast<int>(cut), static_cast<int>(end)));
+        end = static_cast<size_t>(cut);
     }
-    lines.push_back(paragraph);
+    const size_t cutLines = lines.size();
+    lines.push_back(end == simpleText.size() ? paragraph : field.getXMLText(0, static_cast<int>(end)));
+    if (justify)
+        for (size_t k = first; k < cutLines; ++k) lines[k] = justifyRichLine(field, lines[k]);
 }
 
 size_t Unicode::randomBelow(size_t n) {

@@ -67,29 +67,24 @@ public:
 private:
     friend struct UnicodeTestPeer;
 
-    // Where a rich paragraph's characters take another room than the field's own format
-    // (another face, size, weight or slant), with the format that gives them that room.
-    struct MeasuredRun {
-        size_t begin, end;
-        rt::TextFormat format;
-    };
+    // How the field wraps its paragraph with hyphens in front (defined with the breakers).
+    class FieldWrap;
 
     // Breaking one shaped paragraph (plain or rich form) into output lines.
     void plainParagraphLines(rt::TextField& field, rt::String paragraph, std::vector<rt::String>& lines);
     void richParagraphLines(rt::TextField& field, const rt::String& shaped, bool justify,
                             std::vector<rt::String>& lines);
     // One piece of a rich paragraph without hard breaks, which the field holds as `paragraph`.
-    void richPieceLines(rt::TextField& field, rt::String paragraph, bool justify, std::vector<rt::String>& lines);
+    void richPieceLines(rt::TextField& field, const rt::String& paragraph, bool justify,
+                        std::vector<rt::String>& lines);
+    // Where the next line of the paragraph the field holds begins, when the paragraph is cut to
+    // its first `end` characters: the line the field shows last once hyphens in front of the
+    // text fill it as far as they can without adding a line, cut at its first splitter. 0 or
+    // less when nothing is to be cut off (one line, or a field whose wrapping hyphens cannot
+    // change).
+    long long nextCut(FieldWrap& wrap, const rt::String& text, size_t end) const;
     // The lowest index in `line` of any splitter; 0 when there is none.
     size_t firstSplitter(const rt::String& line) const;
-    // Adds "-" in front of `text` in the field, its runs formatted as `runs` say, until the
-    // field's line count is no longer `lineCount`, then takes the last one off again. The
-    // number of hyphens left in front; nullopt when the field's wrapping cannot be changed
-    // that way.
-    std::optional<size_t> probe(rt::TextField& field, const rt::String& text, const std::vector<MeasuredRun>& runs,
-                                int lineCount) const;
-    // The runs of what the field holds.
-    static std::vector<MeasuredRun> measuredRuns(const rt::TextField& field);
     rt::String justifyRichLine(rt::TextField& field, const rt::String& line);
 
     std::pair<rt::String, rt::String> htmlSplit(const rt::String& tex, long long I) const;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Program.h"
+#include "TallRowBook.h"
 
 namespace fs = std::filesystem;
 
@@ -78,6 +79,15 @@ TEST_F(CommandLine, ABrokenBookEndsTheRunWithStatusOneAndSaysWhere) {
     EXPECT_EQ(noArt.code, 1) << noArt.err;
     EXPECT_TRUE(says(noArt, (book / "art.xml").string())) << noArt.err;
     fs::remove_all(book);
+}
+
+TEST_F(CommandLine, TheSnapshotWalkOpensARowTallerThanTheMenuList) {
+    testsupport::TempFolder folder("vorel-cli-tall-row");
+    const fs::path book = tall_row::makeBook(folder.path() / "book");
+    Ran walk = vorel("--snapshots '" + (folder.path() / "shots").string() + "' '" + book.string() + "'");
+    EXPECT_EQ(walk.code, 0) << walk.err;
+    EXPECT_FALSE(says(walk, "shows no row to open")) << walk.err;
+    EXPECT_TRUE(fs::exists(folder.path() / "shots/4-text-preface.png")) << walk.err;
 }
 
 }  // namespace

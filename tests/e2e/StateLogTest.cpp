@@ -4,14 +4,18 @@
 // programs, not a library, so the watch's source is compiled into this test directly.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "BookRun.h"
+#include "TallRowBook.h"
 #include "Vorel.h"
 #include "hosts/StateWatch.cpp"
+#include "tests/TempFolder.h"
 
 using app::events::PageEvent;
 
@@ -24,6 +28,9 @@ struct Told {
 
 class StateLog : public ::testing::Test {
 protected:
+    StateLog() = default;
+    explicit StateLog(std::unique_ptr<BookRun> run) : bookRun(std::move(run)) {}
+
     void SetUp() override {
         watch.setListener([this](const std::string& s) { told.push_back({s, ticks}); });
         watch.start();
@@ -58,7 +65,8 @@ protected:
         book.player.tap(at.x, at.y);
     }
 
-    BookRun book;
+    std::unique_ptr<BookRun> bookRun = std::make_unique<BookRun>();
+    BookRun& book = *bookRun;
     StateWatch watch{book.player};
     std::vector<Told> told;
     int ticks = 0;
@@ -151,6 +159,35 @@ TEST_F(StateLog, MenuRowsAreNumberedAsShownTopFirst) {
         ASSERT_GT(tickUntilArrived([] { return areaOpenOn("MainMenu"); }), 0);
         book.player.tick(72);
     }
+}
+
+// The main menu's first row is far taller than the list: only its top shows, and a press there
+// opens its page.
+class StateLogTallRow : public StateLog {
+protected:
+    StateLogTallRow() : StateLog(std::make_unique<BookRun>(tallRowBook())) {}
+    static std::filesystem::path tallRowBook() {
+        static testsupport::TempFolder folder("vorel-tall-row");
+        static const std::filesystem::path book = tall_row::makeBook(folder.path() / "book");
+        return book;
+    }
+};
+
+TEST_F(StateLogTallRow, ARowTallerThanTheListIsATargetWhereItShows) {
+    ASSERT_GT(tickUntilArrived(home), 0);
+    book.player.tick(30);
+    press("button", "MainMenu");
+    ASSERT_GT(tickUntilArrived([] { return areaOpenOn("MainMenu"); }), 0);
+    book.player.tick(72);
+
+    // The row's own centre lies far below the list's bottom edge, where a press reaches nothing.
+    std::vector<StateWatch::Target> rows;
+    for (const StateWatch::Target& t : watch.targets())
+        if (t.kind == "row") rows.push_back(t);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0].name, "0");
+    press("row", "0");
+    ASSERT_GT(tickUntilArrived([] { return areaOpenOn("preface"); }), 0);
 }
 
 }  // namespace

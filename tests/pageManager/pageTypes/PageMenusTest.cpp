@@ -2,6 +2,9 @@
 // plus 4 and centred, a touch-scrolled list whose rows open their pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "MenuCreate.h"
 #include "ScrollerZQ.h"
 #include "app/events/PageEvent.h"
@@ -185,6 +188,48 @@ TEST_F(PageMenusTest, APageWithoutLinksGivesAnEmptyAreaThatStaysPut) {
     player.tick(200);
     EXPECT_EQ(body->list()->y(), 0);
     EXPECT_TRUE(requests.links.empty());
+}
+
+TEST_F(PageMenusTest, ANameLongerThanTheLongestRowIsCutToItWithOneWarning) {
+    const size_t longest = MenuElement::kLongestName;
+    // Behs without a space, so that every line holds 20 and the row stays within the tallest
+    // picture its snapshot can take; a surrogate pair (a face) at the limit where asked for.
+    auto name = [](size_t units, bool pairAtLimit) {
+        rt::String s(units, u'\u0628');
+        if (pairAtLimit) s.replace(MenuElement::kLongestName - 1, 2, u"\U0001F600");
+        return s;
+    };
+    struct Case {
+        size_t units;
+        bool pairAtLimit;
+        size_t shown;  // characters the row shows
+    };
+    const Case cases[] = {
+        {longest, false, longest},
+        {longest + 500, false, longest},
+        // The cut would split the pair: the row stops before it.
+        {longest + 1, true, longest - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.units);
+        rt::TraceCapture captured;
+        show({name(c.units, c.pairAtLimit)});
+        auto* r = dynamic_cast<MenuElement*>(row(0));
+        ASSERT_TRUE(r);
+        auto* field = dynamic_cast<rt::TextField*>(r->menu_txt->getChildByName(u"menu_txt"));
+        ASSERT_TRUE(field);
+        const rt::String& text = field->text();
+        EXPECT_EQ(text.size() - static_cast<size_t>(std::count(text.begin(), text.end(), u'\n')), c.shown);
+        const std::string warning = "a menu row's name of " + std::to_string(c.units) +
+                                    " characters is cut to its first " + std::to_string(c.shown);
+        if (c.units > longest) {
+            EXPECT_EQ(captured.warnings().size(), 1u);
+            EXPECT_TRUE(captured.hasWarningContaining(warning));
+        } else {
+            EXPECT_TRUE(captured.warnings().empty());
+        }
+        holder->removeChild(body.get());
+    }
 }
 
 }  // namespace
