@@ -1,6 +1,8 @@
 #include "contents/Contents.h"
 
 #include <pugixml.hpp>
+#include <string>
+#include <string_view>
 
 #include "platform/core/BookFile.h"
 #include "platform/core/Errors.h"
@@ -24,10 +26,35 @@ struct Reading {
     bool skipBlanks = false;  // the offset is at blanks before the fault
 };
 
+// Bytes saved as UTF-16, which the file may not be: a byte-order mark, or a zero byte
+// beside the first '<' (its other half, after it or before it by the byte order).
+bool isUtf16(std::string_view bytes) {
+    if (bytes.substr(0, 2) == "\xFE\xFF" || bytes.substr(0, 2) == "\xFF\xFE") return true;
+    const size_t lt = bytes.find('<');
+    if (lt == std::string_view::npos) return false;
+    return (lt + 1 < bytes.size() && bytes[lt + 1] == '\0') || (lt > 0 && bytes[lt - 1] == '\0');
+}
+
+// Finds the first element, in document order, nested deeper than the file may nest. The
+// walk is a loop, however deep the tree.
+struct TooDeep : pugi::xml_tree_walker {
+    pugi::xml_node element;
+    bool for_each(pugi::xml_node& node) override {
+        // The root element is at depth 0.
+        if (node.type() != pugi::node_element || depth() < Contents::kDeepestNesting) return true;
+        element = node;
+        return false;
+    }
+};
+
 // Parses the `size` bytes at `buffer` in place and builds the pages from the document tree.
 // The parser rewrites the bytes, so the caller takes error positions from the untouched text.
 Reading readPages(char* buffer, size_t size) {
     Reading r;
+    if (isUtf16(std::string_view(buffer, size))) {
+        r.reason = "The file is UTF-16; save it as UTF-8";
+        return r;
+    }
     pugi::xml_document doc;
     pugi::xml_parse_result result = doc.load_buffer_inplace(buffer, size, kParseOptions, pugi::encoding_utf8);
     if (!result) {
@@ -56,6 +83,12 @@ Reading readPages(char* buffer, size_t size) {
     if (!root) {
         r.errorOffset = size;
         r.reason = "No document element found";
+        return r;
+    }
+    TooDeep tooDeep;
+    if (!doc.traverse(tooDeep)) {
+        r.errorOffset = static_cast<size_t>(tooDeep.element.offset_debug());
+        r.reason = "Elements nested more than " + std::to_string(Contents::kDeepestNesting) + " levels deep";
         return r;
     }
     r.pages = std::make_shared<Contents::PageList>();

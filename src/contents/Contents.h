@@ -25,6 +25,10 @@ public:
     static constexpr uint32_t id_music = 1;
     static constexpr uint32_t id_speeches = 2;
     inline static const rt::String dataFile = u"Data/data.xml";
+    // The deepest the file's elements may nest, its root element being the first level. A
+    // book nests a handful of levels (root, page, field, a few marks in a field); this is a
+    // backstop that keeps any walk of the tree, here or in what the text is handed to, short.
+    static constexpr int kDeepestNesting = 1000;
 
     Contents() = default;
 

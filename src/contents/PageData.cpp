@@ -1,5 +1,6 @@
 #include "contents/PageData.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -27,27 +28,51 @@ struct StringWriter : pugi::xml_writer {
     void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
 };
 
-// True when some element of the tree holds text next to child elements.
-bool hasMixedContent(pugi::xml_node element) {
+// True when the element holds text next to child elements.
+bool holdsMixedContent(pugi::xml_node element) {
     bool text = false, elements = false;
     for (pugi::xml_node c = element.first_child(); c; c = c.next_sibling()) {
-        if (c.type() == pugi::node_element) {
+        if (c.type() == pugi::node_element)
             elements = true;
-            if (hasMixedContent(c)) return true;
-        } else if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
+        else if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
             text = true;
-        }
     }
     return text && elements;
 }
 
+// How an element's tree is laid out: whether some element in it holds text next to child
+// elements, and how many levels of elements lie below it. pugixml's walk is a loop, not a
+// recursion, so a tree as deep as the file may nest walks without growing the stack.
+struct TreeShape : pugi::xml_tree_walker {
+    bool mixed = false;
+    int levels = 0;
+
+    bool for_each(pugi::xml_node& node) override {
+        if (node.type() != pugi::node_element) return true;
+        levels = std::max(levels, depth() + 1);
+        mixed = holdsMixedContent(node);
+        return !mixed;
+    }
+};
+
+TreeShape shapeOf(pugi::xml_node element) {
+    TreeShape shape;
+    shape.mixed = holdsMixedContent(element);
+    if (!shape.mixed) element.traverse(shape);
+    return shape;
+}
+
 // The element printed as XML without the final line break: indented two blanks per level,
 // except where text sits between elements, which is printed as it stands so that no white
-// space is added to the text.
+// space is added to the text. A line's indent grows with its depth, so that the text of a
+// tree deeper than a book's markup ever is would grow with the square of its depth: such a
+// tree keeps its line breaks and loses the indent.
 void appendMarkup(std::string& out, pugi::xml_node element) {
     StringWriter w;
-    unsigned flags = hasMixedContent(element) ? pugi::format_raw : pugi::format_indent;
-    element.print(w, "  ", flags, pugi::encoding_utf8);
+    const TreeShape shape = shapeOf(element);
+    const unsigned flags = shape.mixed ? pugi::format_raw : pugi::format_indent;
+    const char* indent = shape.levels <= PageData::kIndentedLevels ? "  " : "";
+    element.print(w, indent, flags, pugi::encoding_utf8);
     while (!w.out.empty() && (w.out.back() == '\n' || w.out.back() == '\r')) w.out.pop_back();
     out += w.out;
 }

@@ -15,6 +15,11 @@ class PageData {
 public:
     explicit PageData(pugi::xml_node inputXML = pugi::xml_node());
 
+    // A field given as markup is written two blanks deeper per level as long as its
+    // elements nest no more than this many levels below it; deeper, it is written without
+    // indent, so that its text stays in proportion to the file.
+    static constexpr int kIndentedLevels = 16;
+
     rt::String id;
     rt::String musicURL;
     rt::String type;

@@ -326,3 +326,111 @@ TEST(Contents, PositionsOfFaultsInBytesCountCharacters) {
 }
 
 }  // namespace
+
+namespace {
+
+// The one line that each way of reading gives for a refused file (its bytes, its decoded
+// text, and the load's reading of the bytes in place); the three agree.
+std::string contentsRefusal(const std::string& bytes) {
+    auto told = [&](auto&& read) {
+        rt::TraceCapture cap;
+        EXPECT_THROW(read(), rt::TypeError);
+        return cap.warnings();
+    };
+    const auto fromView = told([&] { return Contents::parsePages(std::string_view(bytes), "f.xml"); });
+    const auto fromText = told([&] { return Contents::parsePages(rt::fromUtf8(bytes), "f.xml"); });
+    std::string rewritten = bytes;
+    const auto inPlace = told([&] { return Contents::parsePages(rewritten, rt::fromUtf8(bytes), "f.xml"); });
+    EXPECT_EQ(fromText, fromView);
+    EXPECT_EQ(inPlace, fromView);
+    return fromView.size() == 1 ? fromView[0] : std::string();
+}
+
+std::string repeated(const std::string& s, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += s;
+    return out;
+}
+
+// A title holding a chain of `levels` elements, and its markup as written with `indent`.
+std::string titleChain(int levels) {
+    return "<title>" + repeated("<a>", levels - 1) + "<a/>" + repeated("</a>", levels - 1) + "</title>";
+}
+
+std::string titleChainMarkup(int levels, const std::string& indent) {
+    std::string out = "<title>";
+    for (int i = 1; i < levels; ++i) out += "\n" + repeated(indent, i) + "<a>";
+    out += "\n" + repeated(indent, levels) + "<a />";
+    for (int i = levels - 1; i >= 1; --i) out += "\n" + repeated(indent, i) + "</a>";
+    return out + "\n</title>";
+}
+
+TEST(Contents, MarkupIsIndentedUpToItsIndentedLevelsAndWrittenWithoutIndentBeyond) {
+    const int indented = PageData::kIndentedLevels;
+    // The deepest chain a title may hold: the root and the page stand above it.
+    const int deepest = Contents::kDeepestNesting - 3;
+    for (int levels : {1, 2, indented, indented + 1, deepest}) {
+        auto page = onlyPage("<page>" + titleChain(levels) + "</page>");
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->title, rt::fromUtf8(titleChainMarkup(levels, levels <= indented ? "  " : "")))
+            << levels << " levels";
+    }
+}
+
+TEST(Contents, ElementsNestAsDeepAsTheLimitAndAnyDeeperIsRefusedWhereItOpens) {
+    auto document = [](int titleLevels) { return "<d>\n<page id=\"p\">" + titleChain(titleLevels) + "</page></d>"; };
+    const int deepest = Contents::kDeepestNesting - 3;
+    auto pages = Contents::parsePages(std::string_view(document(deepest)), "f.xml");
+    ASSERT_EQ(pages->size(), 1u);
+    EXPECT_EQ(pages->front()->title, rt::fromUtf8(titleChainMarkup(deepest, "")));
+
+    const std::string tooDeep = document(deepest + 1);
+    // Line 2; the column of the name in the innermost element's tag, the last one opened.
+    const size_t column = tooDeep.rfind("<a") - tooDeep.find('\n') + 1;
+    const std::string told = contentsRefusal(tooDeep);
+    EXPECT_NE(told.find("\"f.xml\" is not well-formed XML at line 2, column " + std::to_string(column) +
+                        ": Elements nested more than " + std::to_string(Contents::kDeepestNesting) + " levels deep"),
+              std::string::npos)
+        << told;
+}
+
+struct Utf16Case {
+    const char* name;
+    bool bigEndian;
+    bool byteOrderMark;
+    const char16_t* text;
+};
+
+std::string utf16Bytes(const Utf16Case& c) {
+    std::u16string text = c.byteOrderMark ? u"\uFEFF" : u"";
+    text += c.text;
+    std::string bytes;
+    for (char16_t ch : text) {
+        const char low = static_cast<char>(ch & 0xFF), high = static_cast<char>(ch >> 8);
+        bytes += c.bigEndian ? high : low;
+        bytes += c.bigEndian ? low : high;
+    }
+    return bytes;
+}
+
+TEST(Contents, AFileSavedAsUtf16IsToldToBeSavedAsUtf8) {
+    const char16_t* book =
+        u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<d><page id=\"p\"><title>سلام</title></page></d>";
+    const Utf16Case cases[] = {
+        {"little-endian with a byte-order mark", false, true, book},
+        {"big-endian with a byte-order mark", true, true, book},
+        {"little-endian", false, false, book},
+        {"big-endian", true, false, book},
+        {"little-endian after a line break", false, false, u"\n<d/>"},
+        {"big-endian after a line break", true, false, u"\n<d/>"},
+    };
+    for (const Utf16Case& c : cases) {
+        const std::string told = contentsRefusal(utf16Bytes(c));
+        EXPECT_NE(
+            told.find("\"f.xml\" is not well-formed XML at line 1, column 1: The file is UTF-16; save it as UTF-8"),
+            std::string::npos)
+            << c.name << ": " << told;
+    }
+}
+
+}  // namespace
