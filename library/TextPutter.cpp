@@ -60,8 +60,15 @@ void TextPutter::snapshot(rt::TextField& field, double r) {
     rt::DisplayObjectContainer* parent = rt::checked(field.parent(), "textField.parent");
     // The parent's own rectangle from its origin to the field's right and bottom edges, with
     // the field still visible in it.
-    auto data =
-        std::make_shared<rt::BitmapData>((field.x() + field.width()) * r, (field.y() + field.height()) * r, true, 0u);
+    std::shared_ptr<rt::BitmapData> data;
+    try {
+        data = std::make_shared<rt::BitmapData>((field.x() + field.width()) * r, (field.y() + field.height()) * r, true,
+                                                0u);
+    } catch (const rt::ArgumentError&) {
+        // Larger than any bitmap may be (a very long text in a narrow field): the field shows
+        // its text itself rather than leaving its row empty.
+        return;
+    }
     const rt::Matrix matrix(r, 0, 0, r, 0, 0);
     data->draw(*parent, &matrix, true);
     auto bitmap = rt::make<rt::Bitmap>(data, u"auto", true);

@@ -129,6 +129,17 @@ TEST(TextPutter, SnapshotSizeFollowsTheResolution) {
     }
 }
 
+TEST(TextPutter, AFieldTooTallForASnapshotShowsItsTextItself) {
+    PutterFixture fx;
+    fx.field->setWidth(shaper_test::widthFor(6));
+    rt::String tall;
+    for (int i = 0; i < 1000; ++i) tall += kPutterSalam + u" ";
+    TextPutter::OnBigField(fx.field.get(), tall, true, true, 1);
+    ASSERT_GT(fx.field->height(), 8192);
+    EXPECT_TRUE(snapshots(*fx.parent).empty());
+    EXPECT_TRUE(fx.field->visible());
+}
+
 TEST(TextPutter, SnapshotShowsTheText) {
     PutterFixture fx;
     rt::TextFormat black;
