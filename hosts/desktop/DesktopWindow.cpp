@@ -147,6 +147,7 @@ DesktopWindow::DesktopWindow(rt::Player& player, StateWatch& watch, const std::f
     player_.setRenderCallback([this] { renderFrame(); });
     rt::NativeApplication::nativeApplication().setExitHandler([this](int code) { requestExit(code); });
     rt::StageWebView::setBackendFactory([this] { return takeWebView(); });
+    WebKitViewBackend::probeSandbox();
     watch_.setToView([this](const rt::Point& p) {
         rt::Point q = stageToWindow(p);
         return rt::Point(q.x * pixelRatio(), q.y * pixelRatio());

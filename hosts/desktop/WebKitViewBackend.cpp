@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <string>
 
 #include "hosts/StateWatch.h"
@@ -82,11 +83,54 @@ void serveBookFile(WebKitURISchemeRequest* request, gpointer) {
     g_object_unref(in);
 }
 
+// Whether the engine's sandbox can start here: "" when it can, else why not. WebKit starts its
+// web process through bubblewrap, and when bubblewrap cannot make its namespaces (a container
+// that allows no new ones, or a system without unprivileged user namespaces) the engine ends the
+// whole program. Bubblewrap is asked once beforehand, with the namespaces the engine asks for
+// and a trivial command, off the main thread while the intro plays.
+std::shared_future<std::string>& sandboxProbe() {
+    static std::shared_future<std::string> probe =
+        std::async(std::launch::async, [] {
+            const char* argv[] = {"bwrap",
+                                  "--unshare-pid",
+                                  "--unshare-uts",
+                                  "--unshare-ipc",
+                                  "--unshare-net",
+                                  "--die-with-parent",
+                                  "--ro-bind",
+                                  "/",
+                                  "/",
+                                  "true",
+                                  nullptr};
+            gchar* err = nullptr;
+            gint status = 0;
+            GError* error = nullptr;
+            std::string why;
+            if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr,
+                              GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL), nullptr, nullptr, nullptr,
+                              &err, &status, &error)) {
+                why = error->message;
+                g_error_free(error);
+            } else if (!g_spawn_check_wait_status(status, nullptr)) {
+                why = err && *err ? g_strstrip(err) : "bwrap failed";
+            }
+            g_free(err);
+            return why;
+        }).share();
+    return probe;
+}
+
 // One context for every text page: nothing it keeps (cookies, storage, caches) goes to disk, so
-// nothing of one run's pages is there in the next.
+// nothing of one run's pages is there in the next. Its web process runs in the engine's sandbox,
+// so that a fault in the engine that a book's document reaches stays contained as well.
 WebKitWebContext* bookContext() {
     static WebKitWebContext* context = [] {
         WebKitWebContext* c = webkit_web_context_new_ephemeral();
+        if (std::string why = sandboxProbe().get(); why.empty()) {
+            webkit_web_context_set_sandbox_enabled(c, TRUE);
+        } else {
+            rt::warn("text pages run without the web engine's sandbox: bubblewrap cannot start here (" + why + ")");
+        }
         webkit_web_context_register_uri_scheme(c, kScheme, &serveBookFile, nullptr, nullptr);
         return c;
     }();
@@ -136,6 +180,10 @@ gboolean noContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitT
     return TRUE;
 }
 }  // namespace
+
+void WebKitViewBackend::probeSandbox() {
+    sandboxProbe();
+}
 
 WebKitViewBackend::WebKitViewBackend(DesktopWindow& window) : window_(&window) {
     window.addWebView(this);
