@@ -281,7 +281,10 @@ void WebKitViewBackend::onPainted(GObject* view, GAsyncResult* result, gpointer)
 }
 
 bool WebKitViewBackend::shouldShow() const {
-    return window_ && view_ && !stage_.expired() && viewPort_ && !viewPort_->isEmpty();
+    // The view is drawn over the stage at full strength, so it waits for the page area to have
+    // opened: shown earlier, its text would stand in the fading area under the titles of the
+    // page before.
+    return window_ && view_ && !stage_.expired() && viewPort_ && !viewPort_->isEmpty() && !window_->watch().settling();
 }
 
 bool WebKitViewBackend::placement(GdkRectangle& out) const {

@@ -118,8 +118,23 @@ TEST(DesktopWindow, ReaderOpensATextPageInTheWebViewGoesHomeAndClosesTheWindow) 
     if (code == 77) GTEST_SKIP() << readFile(out.string() + ".out");
     ASSERT_EQ(code, 0) << "the window run failed:\n" << readFile(out.string() + ".out");
 
-    // The web view stands on the view port mapped through the window's stage scaling.
     std::string log = readFile(out / "vorel.log");
+    // It shows once the page area has opened on the text page, never over the area on its way
+    // (where its text would stand among the titles of the page before).
+    {
+        std::istringstream lines(log);
+        std::string lastState;
+        int shownTimes = 0;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("state: home", 0) == 0 || line.rfind("state: page ", 0) == 0) lastState = line;
+            if (line.rfind("state: webview shown ", 0) != 0) continue;
+            ++shownTimes;
+            EXPECT_NE(lastState.find(" textPage"), std::string::npos)
+                << "the web view was shown while the book stood on \"" << lastState << "\"";
+        }
+        EXPECT_GE(shownTimes, 4) << "the walk opens a text page four times";
+    }
+    // The web view stands on the view port mapped through the window's stage scaling.
     std::istringstream view(lineAfter(log, "state: view "));
     std::istringstream shown(lineAfter(log, "state: webview shown "));
     double areaW = 0, areaH = 0, areaX = 0, areaY = 0;

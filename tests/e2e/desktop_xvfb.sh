@@ -239,7 +239,7 @@ press_and_wait "$AT" aboutBook '^state: page aboutBook'
 wait_for '^state: webview painted' 60 "$AT" >/dev/null
 press_and_wait "$AT" homePage '^state: home'
 press_and_wait "$AT" aboutBook '^state: page aboutBook'
-tail -n +"$((AT + 1))" "$LOG" | grep -q '^state: webview shown' || fail "the web view did not come back"
+wait_for '^state: webview shown' 10 "$AT" >/dev/null
 tail -n +"$((AT + 1))" "$LOG" | grep -q '^state: webview loaded' && fail "the text page was loaded again"
 screenshot reopened.png
 
