@@ -157,7 +157,9 @@ WebKitSettings* bookSettings() {
 }
 
 // Links and refreshes may go to another document of the book; anything else stays where it is.
-// What the view cannot show is not saved either.
+// What the view cannot show is not saved either. A form is never sent: a book's documents are
+// files, with nobody to answer one, and a form whose action was a `javascript:` address lost it
+// when the document was read without scripts, so it would send the page to the book folder.
 gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
         if (webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(decision)))
@@ -167,6 +169,12 @@ gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPoli
     }
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    WebKitNavigationType kind = webkit_navigation_action_get_navigation_type(action);
+    if (kind == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED || kind == WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED) {
+        rt::warn("text page: a form is not sent: a book's page has nowhere to send it");
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     if (uri && isBookUri(uri)) return FALSE;
     rt::warn(std::string("text page: refused to open ") + (uri ? uri : "(nothing)") + ": not a file of the book");
