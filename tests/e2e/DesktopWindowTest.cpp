@@ -6,6 +6,7 @@
 // where Xvfb, xdotool or the window build are missing.
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "HostileBook.h"
 #include "Program.h"
 #include "hosts/ViewMapping.h"
+#include "tests/TempFolder.h"
 
 namespace fs = std::filesystem;
 using program::readFile;
@@ -226,6 +228,21 @@ TEST(DesktopWindow, ABrokenBookIsExplainedInTheWindow) {
     fs::remove_all(book);
     fs::remove_all(out);
     fs::remove(out.string() + ".out");
+}
+
+// A book whose content file never finishes loading (a named pipe that nobody writes to): the
+// window stays on the intro, and closing it ends the program all the same.
+TEST(DesktopWindow, ClosingTheWindowEndsTheProgramWhileTheBookIsStillLoading) {
+    if (std::string why = windowMissing(vorelBinary()); !why.empty()) GTEST_SKIP() << why;
+    testsupport::TempFolder root("vorel-pending");
+    fs::path book = root.path() / "book";
+    fs::copy(sourceDir() / "assets", book, fs::copy_options::recursive);
+    fs::remove(book / "Data/data.xml");
+    ASSERT_EQ(::mkfifo((book / "Data/data.xml").c_str(), 0600), 0);
+    fs::path out = root.path() / "run";
+    int code = runWindow(book, out, "--close-at-intro");
+    if (code == 77) GTEST_SKIP() << readFile(out.string() + ".out");
+    EXPECT_EQ(code, 0) << "the window run failed:\n" << readFile(out.string() + ".out");
 }
 
 // The hostile book's text page, shown in the window while a server on 127.0.0.1 stands in for

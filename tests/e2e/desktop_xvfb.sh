@@ -19,6 +19,8 @@
 # page area opens and while a finger drags the menu's rows, at 1024x768, and the time from each
 # click to the state it led to, from the frame log. With --broken the book is expected not to
 # open: the window shows why (error.png), and closing it ends the program with status 1.
+# With --close-at-intro the window is closed as soon as the intro shows, whatever the book is
+# still loading, and the program must end (with either status: the book may have failed by then).
 set -u
 
 if [ -z "${VOREL_XVFB_INNER:-}" ]; then
@@ -116,13 +118,21 @@ close_window() {
     kill -0 "$PID" 2>/dev/null && fail "the program did not end after its window closed"
     wait "$PID"
     local status=$?
-    [ "$status" -eq "$2" ] || fail "exit status $status, expected $2"
+    [ "$2" = any ] || [ "$status" -eq "$2" ] || fail "exit status $status, expected $2"
 }
 
 find_window() {
     WID=$(timeout 20 xdotool search --sync --onlyvisible --name '^Vorel' | head -n 1)
     [ -n "$WID" ] || fail "no window named Vorel"
 }
+
+if [ "$MEASURE" = --close-at-intro ]; then
+    wait_for '^state: intro' 60 0 >/dev/null
+    find_window
+    close_window '[01]' any
+    echo "desktop_xvfb: passed"
+    exit 0
+fi
 
 if [ "$MEASURE" = --broken ]; then
     wait_for '^state: error ' 60 0 >/dev/null
