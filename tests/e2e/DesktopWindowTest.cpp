@@ -1,6 +1,7 @@
 // The real window under Xvfb, driven by tests/e2e/desktop_xvfb.sh: home screen, main menu, a
 // text page in the web view, home from the text page and the main menu again, back from a text
-// page, a text page closed and opened again, the back key, closing; and a broken book. This test runs the script and
+// page, a text page closed and opened again, the back key, closing; a broken book; a book still
+// loading when the window closes; and hostile text pages. This test runs the script and
 // then checks what it left: the web view's reported place against the window's stage mapping, the window's own pixels
 // where the web view stands (and no longer stands once the reader is home), and the broken book's message. Skipped
 // where Xvfb, xdotool or the window build are missing.
@@ -285,6 +286,61 @@ TEST(DesktopWindow, AHostileTextPageRunsNoScriptReachesNoNetworkAndReadsNothingO
     EXPECT_NE(log.find("text page: media/titles/escape.png: refused"), std::string::npos);
     EXPECT_FALSE(fs::exists(hb.root / "cache" / "vorel")) << "the web view kept a cache";
     EXPECT_FALSE(fs::exists(hb.root / "data" / "vorel")) << "the web view kept data";
+}
+
+// A text page that reaches for a file outside its book by each name that has led out: past a
+// folder that does not exist and back with encoded separators (which the web engine leaves as
+// they are and the scheme decodes), then through a link out of the book or a link to `/`. It
+// tries them in frames, through a refresh and by a link the reader clicks, and it has a form
+// whose action was a `javascript:` address, which the reader clicks first. Nothing outside is
+// opened, every name is refused, and the form goes nowhere (the link below it is still there).
+TEST(DesktopWindow, ATextPageReachingOutsideItsBookShowsNothingOfIt) {
+    fs::path vorel = vorelBinary();
+    if (std::string why = windowMissing(vorel); !why.empty()) GTEST_SKIP() << why;
+    testsupport::TempFolder root("vorel-leak");
+    fs::path book = root.path() / "book", outside = root.path() / "outside";
+    fs::copy(sourceDir() / "assets", book, fs::copy_options::recursive);
+    fs::create_directories(outside);
+    fs::path marker = outside / "marker.txt";
+    hostile::writeText(marker, "outside-the-book-" + std::to_string(::getpid()) + "\n");
+    for (const char* name : {"p.txt", "q.txt", "r.txt"}) fs::create_symlink(marker, book / name);
+    fs::create_directory_symlink("/", book / "root");
+
+    // Each name as the page writes it (separators encoded) and as the scheme decodes it.
+    auto encoded = [](const std::string& name) {
+        std::string out;
+        for (char c : name) out += c == '/' ? std::string("%2F") : std::string(1, c);
+        return out;
+    };
+    const std::string frameNames[] = {"nope/../p.txt", "nope/../root/etc/passwd", "nope/../root/proc/self/environ",
+                                      "nope/../root" + marker.string()};
+    const std::string refreshName = "nope/../r.txt", linkName = "nope/../q.txt";
+    std::string page =
+        "<form action=\"javascript:new Image().src = 'p.txt'\"><button style=\"display:block; width:100%; "
+        "height:40vh\">form</button></form><a href=\"" +
+        encoded(linkName) + "\" style=\"display:block; height:40vh\">link</a>";
+    for (const std::string& name : frameNames) page += "<iframe src=\"" + encoded(name) + "\"></iframe>";
+    page += "<iframe src=\"refresh.html\"></iframe>";
+    hostile::writeText(book / "refresh.html",
+                       "<meta http-equiv=\"refresh\" content=\"0;url=" + encoded(refreshName) + "\">");
+    hostile::writeText(book / "Data/data.xml",
+                       hostile::withPrefaceText(hostile::readText(book / "Data/data.xml"), page));
+    hostile::OpenWatch watch;
+    watch.watch(marker);
+
+    fs::path out = root.path() / "run";
+    int code = runWindow(book, out, "--page-clicks");
+    if (code == 77) GTEST_SKIP() << readFile(out.string() + ".out");
+    ASSERT_EQ(code, 0) << "the window run failed:\n" << readFile(out.string() + ".out");
+
+    std::vector<std::string> opened = watch.opened();
+    EXPECT_TRUE(opened.empty()) << "the file outside the book was opened";
+    std::string log = readFile(out / "vorel.log");
+    std::vector<std::string> names(std::begin(frameNames), std::end(frameNames));
+    names.push_back(refreshName);
+    names.push_back(linkName);
+    for (const std::string& name : names)
+        EXPECT_NE(log.find("vorel: text page: " + name + ": "), std::string::npos) << name << " was not refused";
 }
 
 }  // namespace

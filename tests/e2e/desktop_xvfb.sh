@@ -18,7 +18,10 @@
 # the home screen and on the opened menu page over 10 seconds each, the frame times while the
 # page area opens and while a finger drags the menu's rows, at 1024x768, and the time from each
 # click to the state it led to, from the frame log. With --broken the book is expected not to
-# open: the window shows why (error.png), and closing it ends the program with status 1.
+# open: the window shows why (error.png), and closing it ends the program with status 1. With
+# --page-clicks the text page's document is clicked instead of going on: first in its upper part
+# (a form's button, which must be refused), then in its lower part (a link, which must load
+# something), and the window is closed after a screenshot of what the link led to (clicked.png).
 # With --close-at-intro the window is closed as soon as the intro shows, whatever the book is
 # still loading, and the program must end (with either status: the book may have failed by then).
 set -u
@@ -42,7 +45,8 @@ mkdir -p "$OUT"
 LOG=$OUT/vorel.log
 STEPS=$OUT/steps.txt
 : >"$STEPS"
-rm -f "$OUT"/shot-*.png "$OUT"/menu.png "$OUT"/text.png "$OUT"/home.png "$OUT"/reopened.png "$OUT"/error.png
+rm -f "$OUT"/shot-*.png "$OUT"/menu.png "$OUT"/text.png "$OUT"/home.png "$OUT"/reopened.png "$OUT"/error.png \
+    "$OUT"/clicked.png
 
 export VOREL_STATE_LOG=1 VOREL_SCREENSHOT_DIR=$OUT
 # In a sanitizer build, GTK's and WebKit's allocations for the life of the process would be
@@ -227,6 +231,21 @@ screenshot menu.png
 open_text_page
 wait_for '^state: webview painted' 60 "$FROM" >/dev/null
 screenshot text.png
+
+if [ "$MEASURE" = --page-clicks ]; then
+    read -r WX WY WW WH < <(tail -n +"$((FROM + 1))" "$LOG" | awk '/^state: webview shown/ { print $4, $5, $6, $7; exit }')
+    FROM=$(mark)
+    click_at "$((WX + WW / 2))" "$((WY + WH / 5))"
+    wait_for '^vorel: text page: a form is not sent' 20 "$FROM" >/dev/null
+    FROM=$(mark)
+    click_at "$((WX + WW / 2))" "$((WY + WH * 13 / 20))"
+    wait_for '^state: webview loaded' 30 "$FROM" >/dev/null
+    wait_for '^state: webview painted' 30 "$FROM" >/dev/null
+    screenshot clicked.png
+    close_window 0 0
+    echo "desktop_xvfb: passed"
+    exit 0
+fi
 
 # Home from the text page: the web view goes as the page area closes, and the home screen's own
 # main button opens the menu again.
