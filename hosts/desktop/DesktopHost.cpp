@@ -1,6 +1,9 @@
 // The window host: the book in a GTK window, sound on the device through SDL.
 #include <gtk/gtk.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "OpenBook.h"
 #include "hosts/Hosts.h"
 #include "hosts/StateWatch.h"
@@ -41,5 +44,10 @@ int runDesktop(const Options& options) {
         // The window is gone; the sound stops before the program's objects go.
         rt::AudioEngine::instance().setSink(nullptr);
     }
-    return code;
+    // The reader closed the window, so the program ends now: a book's file still being read in
+    // the background (one that never ends, as a named pipe) is not waited for at exit, since its
+    // result has nowhere to go. Nothing is kept at exit; what the program keeps it writes as it
+    // goes.
+    std::fflush(nullptr);
+    std::_Exit(code);
 }

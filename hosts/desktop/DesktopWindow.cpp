@@ -147,6 +147,9 @@ DesktopWindow::DesktopWindow(rt::Player& player, StateWatch& watch, const std::f
     player_.setRenderCallback([this] { renderFrame(); });
     rt::NativeApplication::nativeApplication().setExitHandler([this](int code) { requestExit(code); });
     rt::StageWebView::setBackendFactory([this] { return takeWebView(); });
+    WebKitViewBackend::probeSandbox();
+    // The web views wait for the book to come to rest on a page before they show.
+    watch_.setListener([this](const std::string&) { layoutChanged(); });
     watch_.setToView([this](const rt::Point& p) {
         rt::Point q = stageToWindow(p);
         return rt::Point(q.x * pixelRatio(), q.y * pixelRatio());
@@ -166,6 +169,7 @@ DesktopWindow::~DesktopWindow() {
     player_.setRenderCallback(nullptr);
     if (player_.stage().nativeWindow() == &nativeWindow_) player_.stage().setNativeWindow(nullptr);
     watch_.setToView(nullptr);
+    watch_.setListener(nullptr);
     if (loop_) g_main_loop_unref(loop_);
 }
 

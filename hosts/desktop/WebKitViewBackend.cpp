@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <string>
 
 #include "hosts/StateWatch.h"
@@ -62,9 +63,9 @@ void serveBookFile(WebKitURISchemeRequest* request, gpointer) {
     named.erase(0, named.find_first_not_of('/'));
     rt::BookFile file = rt::BookFile::open(named, rt::BookFile::Kind::Page);
     if (!file) {
-        // A name that is not allowed is said on stderr; a missing file is the page's own affair.
+        // Said on stderr as every other load of the book's files that fails.
         const bool notAllowed = file.refused().rfind("refused:", 0) == 0;
-        if (notAllowed) rt::warn("text page: " + named + ": " + file.refused());
+        rt::warn("text page: " + named + ": " + file.refused());
         refuse(request, notAllowed ? G_IO_ERROR_PERMISSION_DENIED : G_IO_ERROR_NOT_FOUND, file.refused().c_str());
         return;
     }
@@ -83,11 +84,54 @@ void serveBookFile(WebKitURISchemeRequest* request, gpointer) {
     g_object_unref(in);
 }
 
+// Whether the engine's sandbox can start here: "" when it can, else why not. WebKit starts its
+// web process through bubblewrap, and when bubblewrap cannot make its namespaces (a container
+// that allows no new ones, or a system without unprivileged user namespaces) the engine ends the
+// whole program. Bubblewrap is asked once beforehand, with the namespaces the engine asks for
+// and a trivial command, off the main thread while the intro plays.
+std::shared_future<std::string>& sandboxProbe() {
+    static std::shared_future<std::string> probe =
+        std::async(std::launch::async, [] {
+            const char* argv[] = {"bwrap",
+                                  "--unshare-pid",
+                                  "--unshare-uts",
+                                  "--unshare-ipc",
+                                  "--unshare-net",
+                                  "--die-with-parent",
+                                  "--ro-bind",
+                                  "/",
+                                  "/",
+                                  "true",
+                                  nullptr};
+            gchar* err = nullptr;
+            gint status = 0;
+            GError* error = nullptr;
+            std::string why;
+            if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr,
+                              GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL), nullptr, nullptr, nullptr,
+                              &err, &status, &error)) {
+                why = error->message;
+                g_error_free(error);
+            } else if (!g_spawn_check_wait_status(status, nullptr)) {
+                why = err && *err ? g_strstrip(err) : "bwrap failed";
+            }
+            g_free(err);
+            return why;
+        }).share();
+    return probe;
+}
+
 // One context for every text page: nothing it keeps (cookies, storage, caches) goes to disk, so
-// nothing of one run's pages is there in the next.
+// nothing of one run's pages is there in the next. Its web process runs in the engine's sandbox,
+// so that a fault in the engine that a book's document reaches stays contained as well.
 WebKitWebContext* bookContext() {
     static WebKitWebContext* context = [] {
         WebKitWebContext* c = webkit_web_context_new_ephemeral();
+        if (std::string why = sandboxProbe().get(); why.empty()) {
+            webkit_web_context_set_sandbox_enabled(c, TRUE);
+        } else {
+            rt::warn("text pages run without the web engine's sandbox: bubblewrap cannot start here (" + why + ")");
+        }
         webkit_web_context_register_uri_scheme(c, kScheme, &serveBookFile, nullptr, nullptr);
         return c;
     }();
@@ -114,7 +158,9 @@ WebKitSettings* bookSettings() {
 }
 
 // Links and refreshes may go to another document of the book; anything else stays where it is.
-// What the view cannot show is not saved either.
+// What the view cannot show is not saved either. A form is never sent: a book's documents are
+// files, with nobody to answer one, and a form whose action was a `javascript:` address lost it
+// when the document was read without scripts, so it would send the page to the book folder.
 gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
         if (webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(decision)))
@@ -124,6 +170,12 @@ gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPoli
     }
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    WebKitNavigationType kind = webkit_navigation_action_get_navigation_type(action);
+    if (kind == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED || kind == WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED) {
+        rt::warn("text page: a form is not sent: a book's page has nowhere to send it");
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     if (uri && isBookUri(uri)) return FALSE;
     rt::warn(std::string("text page: refused to open ") + (uri ? uri : "(nothing)") + ": not a file of the book");
@@ -137,6 +189,10 @@ gboolean noContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitT
     return TRUE;
 }
 }  // namespace
+
+void WebKitViewBackend::probeSandbox() {
+    sandboxProbe();
+}
 
 WebKitViewBackend::WebKitViewBackend(DesktopWindow& window) : window_(&window) {
     window.addWebView(this);
@@ -234,7 +290,10 @@ void WebKitViewBackend::onPainted(GObject* view, GAsyncResult* result, gpointer)
 }
 
 bool WebKitViewBackend::shouldShow() const {
-    return window_ && view_ && !stage_.expired() && viewPort_ && !viewPort_->isEmpty();
+    // The view is drawn over the stage at full strength, so it waits for the page area to have
+    // opened: shown earlier, its text would stand in the fading area under the titles of the
+    // page before.
+    return window_ && view_ && !stage_.expired() && viewPort_ && !viewPort_->isEmpty() && !window_->watch().settling();
 }
 
 bool WebKitViewBackend::placement(GdkRectangle& out) const {

@@ -34,6 +34,10 @@ public:
     // the view is made and an empty page loaded into it, out of sight.
     void prepare();
 
+    // Finds out, in the background, whether the web engine's sandbox can start; the first view
+    // waits for the answer.
+    static void probeSandbox();
+
     // The window calls these: after the stage moved or scaled in it, and when it closes.
     void relayout();
     void detach();

@@ -1,11 +1,13 @@
 // The real window under Xvfb, driven by tests/e2e/desktop_xvfb.sh: home screen, main menu, a
 // text page in the web view, home from the text page and the main menu again, back from a text
-// page, a text page closed and opened again, the back key, closing; and a broken book. This test runs the script and
+// page, a text page closed and opened again, the back key, closing; a broken book; a book still
+// loading when the window closes; and hostile text pages. This test runs the script and
 // then checks what it left: the web view's reported place against the window's stage mapping, the window's own pixels
 // where the web view stands (and no longer stands once the reader is home), and the broken book's message. Skipped
 // where Xvfb, xdotool or the window build are missing.
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +22,7 @@
 #include "HostileBook.h"
 #include "Program.h"
 #include "hosts/ViewMapping.h"
+#include "tests/TempFolder.h"
 
 namespace fs = std::filesystem;
 using program::readFile;
@@ -118,8 +121,23 @@ TEST(DesktopWindow, ReaderOpensATextPageInTheWebViewGoesHomeAndClosesTheWindow) 
     if (code == 77) GTEST_SKIP() << readFile(out.string() + ".out");
     ASSERT_EQ(code, 0) << "the window run failed:\n" << readFile(out.string() + ".out");
 
-    // The web view stands on the view port mapped through the window's stage scaling.
     std::string log = readFile(out / "vorel.log");
+    // It shows once the page area has opened on the text page, never over the area on its way
+    // (where its text would stand among the titles of the page before).
+    {
+        std::istringstream lines(log);
+        std::string lastState;
+        int shownTimes = 0;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("state: home", 0) == 0 || line.rfind("state: page ", 0) == 0) lastState = line;
+            if (line.rfind("state: webview shown ", 0) != 0) continue;
+            ++shownTimes;
+            EXPECT_NE(lastState.find(" textPage"), std::string::npos)
+                << "the web view was shown while the book stood on \"" << lastState << "\"";
+        }
+        EXPECT_GE(shownTimes, 4) << "the walk opens a text page four times";
+    }
+    // The web view stands on the view port mapped through the window's stage scaling.
     std::istringstream view(lineAfter(log, "state: view "));
     std::istringstream shown(lineAfter(log, "state: webview shown "));
     double areaW = 0, areaH = 0, areaX = 0, areaY = 0;
@@ -213,6 +231,21 @@ TEST(DesktopWindow, ABrokenBookIsExplainedInTheWindow) {
     fs::remove(out.string() + ".out");
 }
 
+// A book whose content file never finishes loading (a named pipe that nobody writes to): the
+// window stays on the intro, and closing it ends the program all the same.
+TEST(DesktopWindow, ClosingTheWindowEndsTheProgramWhileTheBookIsStillLoading) {
+    if (std::string why = windowMissing(vorelBinary()); !why.empty()) GTEST_SKIP() << why;
+    testsupport::TempFolder root("vorel-pending");
+    fs::path book = root.path() / "book";
+    fs::copy(sourceDir() / "assets", book, fs::copy_options::recursive);
+    fs::remove(book / "Data/data.xml");
+    ASSERT_EQ(::mkfifo((book / "Data/data.xml").c_str(), 0600), 0);
+    fs::path out = root.path() / "run";
+    int code = runWindow(book, out, "--close-at-intro");
+    if (code == 77) GTEST_SKIP() << readFile(out.string() + ".out");
+    EXPECT_EQ(code, 0) << "the window run failed:\n" << readFile(out.string() + ".out");
+}
+
 // The hostile book's text page, shown in the window while a server on 127.0.0.1 stands in for
 // the internet: its script never runs, nothing reaches the server, nothing outside the book is
 // opened, and the web view keeps nothing on disk.
@@ -253,6 +286,61 @@ TEST(DesktopWindow, AHostileTextPageRunsNoScriptReachesNoNetworkAndReadsNothingO
     EXPECT_NE(log.find("text page: media/titles/escape.png: refused"), std::string::npos);
     EXPECT_FALSE(fs::exists(hb.root / "cache" / "vorel")) << "the web view kept a cache";
     EXPECT_FALSE(fs::exists(hb.root / "data" / "vorel")) << "the web view kept data";
+}
+
+// A text page that reaches for a file outside its book by each name that has led out: past a
+// folder that does not exist and back with encoded separators (which the web engine leaves as
+// they are and the scheme decodes), then through a link out of the book or a link to `/`. It
+// tries them in frames, through a refresh and by a link the reader clicks, and it has a form
+// whose action was a `javascript:` address, which the reader clicks first. Nothing outside is
+// opened, every name is refused, and the form goes nowhere (the link below it is still there).
+TEST(DesktopWindow, ATextPageReachingOutsideItsBookShowsNothingOfIt) {
+    fs::path vorel = vorelBinary();
+    if (std::string why = windowMissing(vorel); !why.empty()) GTEST_SKIP() << why;
+    testsupport::TempFolder root("vorel-leak");
+    fs::path book = root.path() / "book", outside = root.path() / "outside";
+    fs::copy(sourceDir() / "assets", book, fs::copy_options::recursive);
+    fs::create_directories(outside);
+    fs::path marker = outside / "marker.txt";
+    hostile::writeText(marker, "outside-the-book-" + std::to_string(::getpid()) + "\n");
+    for (const char* name : {"p.txt", "q.txt", "r.txt"}) fs::create_symlink(marker, book / name);
+    fs::create_directory_symlink("/", book / "root");
+
+    // Each name as the page writes it (separators encoded) and as the scheme decodes it.
+    auto encoded = [](const std::string& name) {
+        std::string out;
+        for (char c : name) out += c == '/' ? std::string("%2F") : std::string(1, c);
+        return out;
+    };
+    const std::string frameNames[] = {"nope/../p.txt", "nope/../root/etc/passwd", "nope/../root/proc/self/environ",
+                                      "nope/../root" + marker.string()};
+    const std::string refreshName = "nope/../r.txt", linkName = "nope/../q.txt";
+    std::string page =
+        "<form action=\"javascript:new Image().src = 'p.txt'\"><button style=\"display:block; width:100%; "
+        "height:40vh\">form</button></form><a href=\"" +
+        encoded(linkName) + "\" style=\"display:block; height:40vh\">link</a>";
+    for (const std::string& name : frameNames) page += "<iframe src=\"" + encoded(name) + "\"></iframe>";
+    page += "<iframe src=\"refresh.html\"></iframe>";
+    hostile::writeText(book / "refresh.html",
+                       "<meta http-equiv=\"refresh\" content=\"0;url=" + encoded(refreshName) + "\">");
+    hostile::writeText(book / "Data/data.xml",
+                       hostile::withPrefaceText(hostile::readText(book / "Data/data.xml"), page));
+    hostile::OpenWatch watch;
+    watch.watch(marker);
+
+    fs::path out = root.path() / "run";
+    int code = runWindow(book, out, "--page-clicks");
+    if (code == 77) GTEST_SKIP() << readFile(out.string() + ".out");
+    ASSERT_EQ(code, 0) << "the window run failed:\n" << readFile(out.string() + ".out");
+
+    std::vector<std::string> opened = watch.opened();
+    EXPECT_TRUE(opened.empty()) << "the file outside the book was opened";
+    std::string log = readFile(out / "vorel.log");
+    std::vector<std::string> names(std::begin(frameNames), std::end(frameNames));
+    names.push_back(refreshName);
+    names.push_back(linkName);
+    for (const std::string& name : names)
+        EXPECT_NE(log.find("vorel: text page: " + name + ": "), std::string::npos) << name << " was not refused";
 }
 
 }  // namespace

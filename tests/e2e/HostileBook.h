@@ -70,6 +70,17 @@ inline std::string xmlEscaped(const std::string& s) {
     return out;
 }
 
+// Puts `html` in place of the text of the book's first text page (the preface), which a reader
+// reaches by the first row of each menu.
+inline std::string withPrefaceText(std::string data, const std::string& html) {
+    size_t from = data.find("<content>", data.find("<page id=\"preface\">"));
+    size_t to = data.find("</content>", from);
+    if (from == std::string::npos || to == std::string::npos) throw std::runtime_error("no preface content");
+    from += std::string("<content>").size();
+    data.replace(from, to - from, xmlEscaped(html));
+    return data;
+}
+
 // Reports every opening of the watched files, by any process, through inotify.
 class OpenWatch {
 public:
@@ -201,12 +212,7 @@ public:
         replaceOnce(data, "<image>media/titles/preface.png</image>",
                     "<image>" + (outside / "secret.png").string() + "</image>");
         replaceOnce(data, "<image>media/titles/spring.png</image>", "<image>media/titles/escape.png</image>");
-        size_t from = data.find("<content>", data.find("<page id=\"preface\">"));
-        size_t to = data.find("</content>", from);
-        if (from == std::string::npos || to == std::string::npos) throw std::runtime_error("no preface content");
-        from += std::string("<content>").size();
-        data.replace(from, to - from, xmlEscaped(pageHtml(port)));
-        writeText(book / "Data" / "data.xml", data);
+        writeText(book / "Data" / "data.xml", withPrefaceText(data, pageHtml(port)));
 
         std::string art = readText(book / "art.xml");
         replaceOnce(art, "file=\"media/art/sky.png\"", "file=\"media/art/away/secret.png\"");

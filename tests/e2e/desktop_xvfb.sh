@@ -18,7 +18,12 @@
 # the home screen and on the opened menu page over 10 seconds each, the frame times while the
 # page area opens and while a finger drags the menu's rows, at 1024x768, and the time from each
 # click to the state it led to, from the frame log. With --broken the book is expected not to
-# open: the window shows why (error.png), and closing it ends the program with status 1.
+# open: the window shows why (error.png), and closing it ends the program with status 1. With
+# --page-clicks the text page's document is clicked instead of going on: first in its upper part
+# (a form's button, which must be refused), then in its lower part (a link, which must load
+# something), and the window is closed after a screenshot of what the link led to (clicked.png).
+# With --close-at-intro the window is closed as soon as the intro shows, whatever the book is
+# still loading, and the program must end (with either status: the book may have failed by then).
 set -u
 
 if [ -z "${VOREL_XVFB_INNER:-}" ]; then
@@ -40,7 +45,8 @@ mkdir -p "$OUT"
 LOG=$OUT/vorel.log
 STEPS=$OUT/steps.txt
 : >"$STEPS"
-rm -f "$OUT"/shot-*.png "$OUT"/menu.png "$OUT"/text.png "$OUT"/home.png "$OUT"/reopened.png "$OUT"/error.png
+rm -f "$OUT"/shot-*.png "$OUT"/menu.png "$OUT"/text.png "$OUT"/home.png "$OUT"/reopened.png "$OUT"/error.png \
+    "$OUT"/clicked.png
 
 export VOREL_STATE_LOG=1 VOREL_SCREENSHOT_DIR=$OUT
 # In a sanitizer build, GTK's and WebKit's allocations for the life of the process would be
@@ -116,13 +122,21 @@ close_window() {
     kill -0 "$PID" 2>/dev/null && fail "the program did not end after its window closed"
     wait "$PID"
     local status=$?
-    [ "$status" -eq "$2" ] || fail "exit status $status, expected $2"
+    [ "$2" = any ] || [ "$status" -eq "$2" ] || fail "exit status $status, expected $2"
 }
 
 find_window() {
     WID=$(timeout 20 xdotool search --sync --onlyvisible --name '^Vorel' | head -n 1)
     [ -n "$WID" ] || fail "no window named Vorel"
 }
+
+if [ "$MEASURE" = --close-at-intro ]; then
+    wait_for '^state: intro' 60 0 >/dev/null
+    find_window
+    close_window '[01]' any
+    echo "desktop_xvfb: passed"
+    exit 0
+fi
 
 if [ "$MEASURE" = --broken ]; then
     wait_for '^state: error ' 60 0 >/dev/null
@@ -218,6 +232,21 @@ open_text_page
 wait_for '^state: webview painted' 60 "$FROM" >/dev/null
 screenshot text.png
 
+if [ "$MEASURE" = --page-clicks ]; then
+    read -r WX WY WW WH < <(tail -n +"$((FROM + 1))" "$LOG" | awk '/^state: webview shown/ { print $4, $5, $6, $7; exit }')
+    FROM=$(mark)
+    click_at "$((WX + WW / 2))" "$((WY + WH / 5))"
+    wait_for '^vorel: text page: a form is not sent' 20 "$FROM" >/dev/null
+    FROM=$(mark)
+    click_at "$((WX + WW / 2))" "$((WY + WH * 13 / 20))"
+    wait_for '^state: webview loaded' 30 "$FROM" >/dev/null
+    wait_for '^state: webview painted' 30 "$FROM" >/dev/null
+    screenshot clicked.png
+    close_window 0 0
+    echo "desktop_xvfb: passed"
+    exit 0
+fi
+
 # Home from the text page: the web view goes as the page area closes, and the home screen's own
 # main button opens the menu again.
 press_and_wait "$PAGE_AT" homePage '^state: webview hidden'
@@ -239,7 +268,7 @@ press_and_wait "$AT" aboutBook '^state: page aboutBook'
 wait_for '^state: webview painted' 60 "$AT" >/dev/null
 press_and_wait "$AT" homePage '^state: home'
 press_and_wait "$AT" aboutBook '^state: page aboutBook'
-tail -n +"$((AT + 1))" "$LOG" | grep -q '^state: webview shown' || fail "the web view did not come back"
+wait_for '^state: webview shown' 10 "$AT" >/dev/null
 tail -n +"$((AT + 1))" "$LOG" | grep -q '^state: webview loaded' && fail "the text page was loaded again"
 screenshot reopened.png
 
