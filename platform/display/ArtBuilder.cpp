@@ -83,6 +83,10 @@ void ArtBuilder::reset() {
     s.instanceCounter = 0;
 }
 
+namespace {
+const Runtime::OnReset kReset(&ArtBuilder::reset);
+}  // namespace
+
 String ArtBuilder::nextInstanceName() {
     return u"instance" + fromUtf8(std::to_string(++state().instanceCounter));
 }
