@@ -61,7 +61,7 @@
 #include "contents/Contents.h"
 #include "hosts/MemoryPolicy.h"
 #include "hosts/ViewMapping.h"
-#include "hosts/desktop/WindowPicture.cpp"  // the hosts are programs, not a library
+#include "hosts/desktop/WindowPicture.h"
 #include "pageManager/PageAnim.h"
 #include "pageManager/PageManager.h"
 #include "pageManager/pageTypes/PageMenus.h"

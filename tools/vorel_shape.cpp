@@ -63,6 +63,8 @@ int main(int argc, char** argv) {
     }
 
     std::ios::sync_with_stdio(false);
+    // Untied, standard output is written when its buffer fills, not before every read of a line.
+    std::cin.tie(nullptr);
     std::string line;
     bool first = true;
     while (std::getline(std::cin, line)) {

@@ -3,17 +3,6 @@
 #include <vector>
 
 #include "platform/core/Trace.h"
-#include "platform/display/ArtBuilder.h"
-#include "platform/display/MovieClip.h"
-#include "platform/media/AudioEngine.h"
-#include "platform/media/SoundMixer.h"
-#include "platform/net/URLLoader.h"
-#include "platform/system/DeviceProfile.h"
-#include "platform/system/Multitouch.h"
-#include "platform/system/NativeApplication.h"
-#include "platform/system/SharedObject.h"
-#include "platform/system/StageWebView.h"
-#include "platform/text/FontProvider.h"
 
 namespace rt {
 
@@ -27,6 +16,7 @@ struct State {
     std::mutex workMutex;
     std::condition_variable workDone;
     int inFlight = 0;
+    std::vector<std::function<void()>> resets;
 };
 State& state() {
     // Never destroyed: runtime objects held in statics elsewhere reach it at exit.
@@ -103,26 +93,19 @@ void Runtime::reset() {
     // Loads still running finish first, and their results are dropped rather than delivered
     // to whatever comes next.
     waitForWork(10000);
-    URLLoader::waitForReads();
     s.queue.clear();
 
-    AudioEngine::resetStatics();
-    SoundMixer::resetStatics();
-    NativeApplication::resetStatics();
-    DeviceProfile::resetStatics();
-    Multitouch::resetStatics();
-    StageWebView::setBackendFactory(nullptr);
-    FontProvider::resetStatics();
-    SharedObject::forgetOpenStores();
-    SharedObject::setStorageFolder(std::string());
-    ArtBuilder::reset();
-    MovieClip::resetStatics();
+    for (auto& reset : s.resets) reset();
 
     setTraceEcho(true);
     s.queue.clear();
     s.clock = nullptr;
     s.bookDir = ".";
     s.hooks.clear();
+}
+
+Runtime::OnReset::OnReset(std::function<void()> reset) {
+    state().resets.push_back(std::move(reset));
 }
 
 }  // namespace rt

@@ -41,11 +41,19 @@ public:
     static bool waitForWork(double timeoutMs);
 
     // The whole runtime back to its state at start (between tests): waits for the work in
-    // flight, drops its results, and resets every runtime class that keeps state of its own.
-    // A runtime class with statics gives itself a static resetStatics() and is called from
-    // here; the application's classes have their own list (Vorel::resetStatics), which runs
+    // flight, drops its results, and runs the reset of every runtime class that keeps state of
+    // its own. The application's classes have their own list (Vorel::resetStatics), which runs
     // first, since their statics hold runtime objects. Needs no player to exist.
     static void reset();
+
+    // A runtime class with statics gives itself a static resetStatics() and registers it here,
+    // from the file that holds those statics, so that the core needs to know no other part:
+    //     const Runtime::OnReset kResetMixer(&SoundMixer::resetStatics);
+    // A registrar in a file of its own would be left out of a program that links the part but
+    // not that file; beside the statics it is linked exactly when they are.
+    struct OnReset {
+        explicit OnReset(std::function<void()> reset);
+    };
 };
 
 }  // namespace rt

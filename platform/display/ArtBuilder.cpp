@@ -82,6 +82,10 @@ void ArtBuilder::reset() {
     s.instanceCounter = 0;
 }
 
+namespace {
+const Runtime::OnReset kReset(&ArtBuilder::reset);
+}  // namespace
+
 String ArtBuilder::nextInstanceName() {
     return u"instance" + fromUtf8(std::to_string(++state().instanceCounter));
 }

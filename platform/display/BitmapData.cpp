@@ -1,6 +1,5 @@
 #include "platform/display/BitmapData.h"
 
-#include <cairo.h>
 #include <jpeglib.h>
 #include <png.h>
 
@@ -13,7 +12,6 @@
 #include "platform/core/Errors.h"
 #include "platform/core/Pixel.h"
 #include "platform/display/Bitmap.h"
-#include "platform/render/Renderer.h"
 
 namespace rt {
 
@@ -21,6 +19,8 @@ namespace {
 // Bitmaps are made on the decoding thread too.
 std::atomic<uint64_t> g_pixelVersions{0};
 std::atomic<size_t> g_live{0};
+// A plain pointer: set before any constructor runs, whatever order the files start in.
+BitmapData::Drawer g_drawer = nullptr;
 constexpr int kMaxSide = 8191;
 constexpr long kMaxPixels = 16777215;
 
@@ -297,14 +297,9 @@ void BitmapData::dispose() {
 }
 
 void BitmapData::draw(const DisplayObject& source, const Matrix* matrix, bool smoothing) {
+    if (!g_drawer) throw Error("BitmapData.draw: this program has no renderer (platform/render) linked");
     keepAll();
-    cairo_surface_t* s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels_.data()),
-                                                             CAIRO_FORMAT_ARGB32, width_, height_, width_ * 4);
-    cairo_t* cr = cairo_create(s);
-    render::draw(cr, source, matrix ? *matrix : Matrix(), smoothing);
-    cairo_destroy(cr);
-    cairo_surface_flush(s);
-    cairo_surface_destroy(s);
+    g_drawer(pixels_.data(), width_, height_, source, matrix ? *matrix : Matrix(), smoothing);
     keepLess();
     // What the source can reach, with room for the edges of its shapes.
     const Rectangle& b = source.localBounds();
@@ -315,6 +310,10 @@ void BitmapData::draw(const DisplayObject& source, const Matrix* matrix, bool sm
         const double bt = std::min<double>(height_, std::ceil(reach.bottom()) + 2);
         if (r > l && bt > t) changed(Rectangle(l, t, r - l, bt - t));
     }
+}
+
+void BitmapData::setDrawer(Drawer drawer) {
+    g_drawer = drawer;
 }
 
 uint32_t BitmapData::getPixel32(int x, int y) const {

@@ -44,6 +44,13 @@ public:
     // ignored) through matrix, clipped to the bitmap.
     void draw(const DisplayObject& source, const Matrix* matrix = nullptr, bool smoothing = false);
 
+    // What draw() draws with: the renderer, which this layer does not know, sets it when it is
+    // linked into the program. It draws source over premultiplied ARGB32 pixels of width by
+    // height (rows of width words).
+    using Drawer = void (*)(uint32_t* pixels, int width, int height, const DisplayObject& source, const Matrix& matrix,
+                            bool smoothing);
+    static void setDrawer(Drawer drawer);
+
     // Every pixel fully transparent.
     void dispose();
 

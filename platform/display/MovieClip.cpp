@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/Runtime.h"
 #include "platform/core/Trace.h"
 #include "platform/display/ArtBuilder.h"
 
@@ -31,6 +32,10 @@ void runScriptSafely(const std::function<void()>& f, int frame) {
 void MovieClip::resetStatics() {
     pendingScripts().clear();
 }
+
+namespace {
+const Runtime::OnReset kReset(&MovieClip::resetStatics);
+}  // namespace
 
 MovieClip::MovieClip() : MovieClip(String()) {}
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/Runtime.h"
 #include "platform/media/MediaWorker.h"
 #include "platform/media/Mp3Stream.h"
 #include "platform/media/NullAudioSink.h"
@@ -101,6 +102,10 @@ void AudioEngine::resetStatics() {
     engine.voices_.clear();
     engine.setGlobal(1, 0);
 }
+
+namespace {
+const Runtime::OnReset kReset(&AudioEngine::resetStatics);
+}  // namespace
 
 void AudioEngine::setGlobal(double volume, double pan) {
     globalVolume_ = float(volume);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Runtime.h"
 #include "platform/media/AudioEngine.h"
 
 namespace rt {
@@ -28,5 +29,9 @@ void SoundMixer::setSoundTransform(const SoundTransform& t) {
 void SoundMixer::resetStatics() {
     global() = SoundTransform();
 }
+
+namespace {
+const Runtime::OnReset kReset(&SoundMixer::resetStatics);
+}  // namespace
 
 }  // namespace rt

@@ -136,6 +136,11 @@ void URLLoader::waitForReads() {
     if (FileReader* reader = FileReader::made()) reader->waitIdle();
 }
 
+namespace {
+// Reads still running finish before the reset goes on; the runtime drops what they post.
+const Runtime::OnReset kReset(&URLLoader::waitForReads);
+}  // namespace
+
 void URLLoader::finish(Result& result) {
     inFlight_ = false;
     if (result.ok) {

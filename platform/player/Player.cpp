@@ -60,6 +60,10 @@ Player::Player() {
     stage_ = make<Stage>();
     // The art's text fields are the runtime's own.
     TextField::useForArt();
+    // The stage takes the screen size of a device a host picks later.
+    DeviceProfile::setFollower([](const DeviceProfile& p) {
+        if (Player* player = Player::current()) player->stage().setScreenSize(p.screenWidth, p.screenHeight);
+    });
     if (DeviceProfile::chosen())
         stage_->setScreenSize(DeviceProfile::current().screenWidth, DeviceProfile::current().screenHeight);
     Runtime::setClock([this] { return now_; });

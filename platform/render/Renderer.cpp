@@ -663,6 +663,23 @@ void draw(_cairo* cr, const DisplayObject& root, const Matrix& device, bool smoo
     if (cr) drawOver(cr, root, device, smoothing, nullptr);
 }
 
+namespace {
+void drawIntoPixels(uint32_t* pixels, int width, int height, const DisplayObject& source, const Matrix& matrix,
+                    bool smoothing) {
+    cairo_surface_t* s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels),
+                                                             CAIRO_FORMAT_ARGB32, width, height, width * 4);
+    cairo_t* cr = cairo_create(s);
+    draw(cr, source, matrix, smoothing);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    cairo_surface_destroy(s);
+}
+// Bitmaps are drawn into by this renderer whenever it is in the program. The build links the
+// renderer whole (CMakeLists.txt), so this file is never left out of a program that draws into
+// bitmaps without calling the renderer itself.
+const bool kDrawsBitmaps = (BitmapData::setDrawer(&drawIntoPixels), true);
+}  // namespace
+
 void drawOnGround(_cairo* cr, const DisplayObject& root, const Matrix& device, uint32_t groundArgb) {
     if (cr) drawOver(cr, root, device, false, &groundArgb);
 }

@@ -1,6 +1,6 @@
 #include "platform/system/DeviceProfile.h"
 
-#include "platform/player/Player.h"
+#include "platform/core/Runtime.h"
 
 namespace rt {
 
@@ -13,6 +13,9 @@ State& state() {
     static State s;
     return s;
 }
+// Set by the layer that follows the device (a player, when it is made): wiring, not state, so
+// a reset keeps it.
+DeviceProfile::Follower g_follower = nullptr;
 }  // namespace
 
 DeviceProfile DeviceProfile::phone() {
@@ -64,11 +67,19 @@ bool DeviceProfile::chosen() {
 void DeviceProfile::use(const DeviceProfile& p) {
     state().profile = p;
     state().chosen = true;
-    if (Player* player = Player::current()) player->stage().setScreenSize(p.screenWidth, p.screenHeight);
+    if (g_follower) g_follower(p);
+}
+
+void DeviceProfile::setFollower(Follower follower) {
+    g_follower = follower;
 }
 
 void DeviceProfile::resetStatics() {
     state() = State();
 }
+
+namespace {
+const Runtime::OnReset kReset(&DeviceProfile::resetStatics);
+}  // namespace
 
 }  // namespace rt

@@ -40,6 +40,11 @@ struct DeviceProfile {
     static bool chosen();
     // Back to the phone, as if no host had chosen.
     static void resetStatics();
+
+    // Told of every device use() makes current. The player, which this layer does not know,
+    // sets it so that its stage takes the new screen size at once.
+    using Follower = void (*)(const DeviceProfile& p);
+    static void setFollower(Follower follower);
 };
 
 }  // namespace rt

@@ -1,6 +1,7 @@
 #include "platform/system/Multitouch.h"
 
 #include "platform/core/Errors.h"
+#include "platform/core/Runtime.h"
 #include "platform/system/DeviceProfile.h"
 
 namespace rt {
@@ -25,6 +26,10 @@ void Multitouch::setInputMode(const String& m) {
 void Multitouch::resetStatics() {
     mode() = MultitouchInputMode::GESTURE;
 }
+
+namespace {
+const Runtime::OnReset kReset(&Multitouch::resetStatics);
+}  // namespace
 
 bool Multitouch::supportsGestureEvents() {
     return DeviceProfile::current().gestureEvents;

@@ -1,5 +1,7 @@
 #include "platform/system/NativeApplication.h"
 
+#include "platform/core/Runtime.h"
+
 namespace rt {
 
 NativeApplication& NativeApplication::nativeApplication() {
@@ -18,5 +20,9 @@ void NativeApplication::resetStatics() {
     app.exitCode_.reset();
     app.exitHandler_ = nullptr;
 }
+
+namespace {
+const Runtime::OnReset kReset(&NativeApplication::resetStatics);
+}  // namespace
 
 }  // namespace rt

@@ -13,6 +13,7 @@
 
 #include "platform/core/Errors.h"
 #include "platform/core/Number.h"
+#include "platform/core/Runtime.h"
 #include "platform/core/Trace.h"
 
 namespace rt {
@@ -311,6 +312,13 @@ std::string SharedObject::storageFolder() {
 void SharedObject::forgetOpenStores() {
     openStores().clear();
 }
+
+namespace {
+const Runtime::OnReset kReset([] {
+    SharedObject::forgetOpenStores();
+    SharedObject::setStorageFolder(std::string());
+});
+}  // namespace
 
 std::string SharedObject::filePath() const {
     const std::string folder = storageFolder();

@@ -1,5 +1,6 @@
 #include "platform/system/StageWebView.h"
 
+#include "platform/core/Runtime.h"
 #include "platform/display/Stage.h"
 #include "platform/system/RecordingWebViewBackend.h"
 
@@ -50,6 +51,10 @@ void StageWebView::loadString(const String& text, const String& mimeType) {
 void StageWebView::setBackendFactory(BackendFactory f) {
     factory() = std::move(f);
 }
+
+namespace {
+const Runtime::OnReset kReset([] { StageWebView::setBackendFactory(nullptr); });
+}  // namespace
 
 Rectangle StageWebView::toScreen(const Stage& stage, const Rectangle& r) {
     double s = stage.showAllScale();

@@ -1,5 +1,6 @@
 #include "platform/text/FontProvider.h"
 
+#include "platform/core/Runtime.h"
 #include "platform/text/FreeTypeFontProvider.h"
 
 namespace rt {
@@ -28,6 +29,10 @@ void FontProvider::setCurrent(std::shared_ptr<FontProvider> provider) {
 void FontProvider::resetStatics() {
     if (chosen()) setCurrent(nullptr);
 }
+
+namespace {
+const Runtime::OnReset kReset(&FontProvider::resetStatics);
+}  // namespace
 
 uint64_t FontProvider::generation() {
     return g_generation;

@@ -1,7 +1,6 @@
 // What the hosts tell a driver about the bundled book: each state as soon as the book's own
 // animations have brought it there (the drifting clouds never rest and hold nothing back), once
-// per arrival, and the menu rows numbered as the reader sees them, top first. The hosts are
-// programs, not a library, so the watch's source is compiled into this test directly.
+// per arrival, and the menu rows numbered as the reader sees them, top first.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,7 +13,11 @@
 #include "BookRun.h"
 #include "TallRowBook.h"
 #include "Vorel.h"
-#include "hosts/StateWatch.cpp"
+#include "app/MainAnim.h"
+#include "app/events/PageEvent.h"
+#include "hosts/StateWatch.h"
+#include "pageManager/PageAnim.h"
+#include "pageManager/PageManager.h"
 #include "tests/TempFolder.h"
 
 using app::events::PageEvent;

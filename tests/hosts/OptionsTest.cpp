@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/Options.cpp"  // the hosts are programs, not a library
+#include "hosts/Options.h"
 
 namespace {
 

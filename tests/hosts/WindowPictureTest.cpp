@@ -1,10 +1,9 @@
-// The window's picture, redrawn by changed areas. The hosts are programs, not a library, so the
-// picture's source is compiled into this test directly.
+// The window's picture, redrawn by changed areas.
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "hosts/desktop/WindowPicture.cpp"
+#include "hosts/desktop/WindowPicture.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/Create.h"
