@@ -29,6 +29,9 @@ struct Told {
     int tick;  // the tick of the walk in which it was told
 };
 
+bool areaOpenOn(const char* id);
+bool home();
+
 class StateLog : public ::testing::Test {
 protected:
     StateLog() = default;
@@ -66,6 +69,19 @@ protected:
     void press(const std::string& kind, const std::string& name) {
         rt::Point at = target(kind, name);
         book.player.tap(at.x, at.y);
+    }
+
+    // From the start, the main menu opened from the home screen; its rows as targets, in order.
+    std::vector<StateWatch::Target> openMainMenuRows() {
+        std::vector<StateWatch::Target> rows;
+        if (tickUntilArrived(home) <= 0) return rows;
+        book.player.tick(30);
+        press("button", "MainMenu");
+        if (tickUntilArrived([] { return areaOpenOn("MainMenu"); }) <= 0) return rows;
+        book.player.tick(72);
+        for (const StateWatch::Target& t : watch.targets())
+            if (t.kind == "row") rows.push_back(t);
+        return rows;
     }
 
     std::unique_ptr<BookRun> bookRun = std::make_unique<BookRun>();
@@ -133,16 +149,8 @@ TEST_F(StateLog, EachStateIsToldInTheFrameAfterTheBooksAnimationsArriveAndOnlyTh
 }
 
 TEST_F(StateLog, MenuRowsAreNumberedAsShownTopFirst) {
-    ASSERT_GT(tickUntilArrived(home), 0);
-    book.player.tick(30);
-    press("button", "MainMenu");
-    ASSERT_GT(tickUntilArrived([] { return areaOpenOn("MainMenu"); }), 0);
-    book.player.tick(72);
-
     // The main menu lists five links, one row under the other.
-    std::vector<StateWatch::Target> rows;
-    for (const StateWatch::Target& t : watch.targets())
-        if (t.kind == "row") rows.push_back(t);
+    std::vector<StateWatch::Target> rows = openMainMenuRows();
     ASSERT_EQ(rows.size(), 5u);
     for (size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i].name, std::to_string(i));
@@ -177,16 +185,8 @@ protected:
 };
 
 TEST_F(StateLogTallRow, ARowTallerThanTheListIsATargetWhereItShows) {
-    ASSERT_GT(tickUntilArrived(home), 0);
-    book.player.tick(30);
-    press("button", "MainMenu");
-    ASSERT_GT(tickUntilArrived([] { return areaOpenOn("MainMenu"); }), 0);
-    book.player.tick(72);
-
     // The row's own centre lies far below the list's bottom edge, where a press reaches nothing.
-    std::vector<StateWatch::Target> rows;
-    for (const StateWatch::Target& t : watch.targets())
-        if (t.kind == "row") rows.push_back(t);
+    std::vector<StateWatch::Target> rows = openMainMenuRows();
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows[0].name, "0");
     press("row", "0");
