@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/TempFolder.h"
+
 extern char** environ;
 
 namespace bench {
@@ -28,26 +30,6 @@ namespace fs = std::filesystem;
 inline double nowMsMonotonic() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
-
-// A temporary folder, removed with its contents at the end (the stores the app opens must not
-// land in the user's data folder).
-class TempDir {
-public:
-    explicit TempDir(const char* prefix) {
-        std::string pattern = (fs::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 // A field of /proc/self/status in kB (VmHWM: the peak resident memory), -1 when missing.
 inline long readStatusKb(const char* key) {

@@ -138,7 +138,7 @@ bool barShown() {
 [[noreturn]] void startupChild(bool draw) {
     const auto tMain = Clock::now();
     rt::setTraceEcho(false);
-    TempDir store("vorel-bench-store");
+    testsupport::TempFolder store("vorel-bench-store");
     rt::SharedObject::setStorageFolder(store.path().string());
     App app;
     try {
@@ -203,7 +203,7 @@ bool barShown() {
 // rows: 0 for the bundled book, otherwise the bundled book with a main menu of that many rows.
 [[noreturn]] void tourChild(bool draw, int rows) {
     rt::setTraceEcho(false);
-    TempDir store("vorel-bench-store");
+    testsupport::TempFolder store("vorel-bench-store");
     rt::SharedObject::setStorageFolder(store.path().string());
     App app;
     try {
@@ -277,7 +277,7 @@ void BM_Startup(benchmark::State& state) {
 // that built it each time.
 [[noreturn]] void menuSwitchChild(int rows, int switches) {
     rt::setTraceEcho(false);
-    TempDir store("vorel-bench-store");
+    testsupport::TempFolder store("vorel-bench-store");
     rt::SharedObject::setStorageFolder(store.path().string());
     App app;
     auto fail = [&](const std::string& why) {

@@ -268,7 +268,7 @@ struct Spread {
 
 // The child of BM_LongIndex: rows 0 is the bundled book.
 [[noreturn]] void longIndexChild(int rows) {
-    bench::TempDir dir("vorel-bench-book");
+    testsupport::TempFolder dir("vorel-bench-book");
     try {
         Window w(rows > 0 ? bench::makeLongIndexBook(dir.path() / "book", rows) : bench::kBundledBook);
         // The tap, and every frame until the page is in place.

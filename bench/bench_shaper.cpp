@@ -36,6 +36,7 @@
 #include "platform/system/SharedObject.h"
 #include "platform/text/TextField.h"
 #include "platform/text/TextFormat.h"
+#include "tests/shaper/TempStoreFolder.h"
 
 #ifdef VOREL_HAVE_ICU
 #include <unicode/ubidi.h>
@@ -135,26 +136,6 @@ size_t utf8Bytes(const std::vector<rt::String>& lines) {
     return n;
 }
 
-// The shaper's cache store must not land in the user's data folder.
-class TempStore {
-public:
-    TempStore() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vorel-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
-        rt::SharedObject::setStorageFolder(path_);
-        rt::SharedObject::forgetOpenStores();
-    }
-    ~TempStore() {
-        rt::SharedObject::forgetOpenStores();
-        rt::SharedObject::setStorageFolder(std::string());
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-
-private:
-    std::string path_;
-};
-
 double elapsedNs(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
 }
@@ -212,7 +193,7 @@ double shapeIcu(IcuShaper& icu, const std::vector<rt::String>& lines, size_t& un
 
 void BM_ShapeVsIcu(benchmark::State& state) {
     rt::setTraceEcho(false);
-    TempStore store;
+    shaper_test::TempStoreFolder store;  // the shaper's cache store must not reach the user's folder
     const std::vector<rt::String> whole{wholeText()};
     const std::vector<rt::String>& lines = state.range(0) == 0 ? paragraphs() : whole;
     const double mb = static_cast<double>(utf8Bytes(lines)) / 1e6;
@@ -277,7 +258,7 @@ rt::String linkName(size_t length) {
 
 void BM_MenuRow(benchmark::State& state) {
     rt::setTraceEcho(false);
-    TempStore store;
+    shaper_test::TempStoreFolder store;  // the shaper's cache store must not reach the user's folder
     const rt::String name = linkName(static_cast<size_t>(state.range(0)));
     // The menu row's field as the bundled art has it, 300 pixels wide.
     auto parent = rt::make<rt::Sprite>();

@@ -1,6 +1,6 @@
 #pragma once
-// Small pieces the fuzz targets share: a private temporary folder for targets whose reader
-// takes a file, and quiet capture of the diagnostics every rejected input writes.
+// Small pieces the fuzz targets share (their temporary folders are tests/TempFolder.h): writing
+// an input to a file, and quiet capture of the diagnostics every rejected input writes.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,28 +10,9 @@
 #include <string_view>
 
 #include "platform/core/String.h"
+#include "tests/TempFolder.h"
 
 namespace fuzz {
-
-// One folder for the whole run, removed at exit.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vorel-fuzz-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 // Writes the bytes to `file`, replacing what was there.
 inline void writeFile(const std::filesystem::path& file, const uint8_t* data, size_t size) {

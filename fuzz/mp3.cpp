@@ -31,7 +31,7 @@ int64_t drain(rt::Mp3Stream& stream, const rt::Mp3Info& info) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static fuzz::TempFolder folder;
+    static testsupport::TempFolder folder("vorel-fuzz");
     const auto file = folder.path() / "fuzz.mp3";
     fuzz::writeFile(file, data, size);
 

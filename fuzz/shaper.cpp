@@ -18,7 +18,7 @@
 namespace {
 
 struct Setting {
-    fuzz::TempFolder store;  // the front end's cache store must not reach the user's folder
+    testsupport::TempFolder store{"vorel-fuzz"};  // the front end's cache store must not reach the user's folder
     Unicode shaper;
     Setting() { rt::SharedObject::setStorageFolder(store.path().string()); }
 };

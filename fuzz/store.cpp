@@ -9,7 +9,7 @@
 #include "platform/system/SharedObject.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static fuzz::TempFolder folder;
+    static testsupport::TempFolder folder("vorel-fuzz");
     rt::TraceCapture quiet;
     rt::SharedObject::setStorageFolder(folder.path().string());
     rt::SharedObject::forgetOpenStores();
