@@ -219,3 +219,55 @@ String trimXmlSpace(const String& s) {
 }
 
 }  // namespace rt
+
+namespace rt {
+
+std::string printable(std::string_view utf8) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(utf8.size());
+    auto hexByte = [&](const char* prefix, unsigned b) {
+        out += prefix;
+        out += kHex[(b >> 4) & 0xF];
+        out += kHex[b & 0xF];
+    };
+    const auto* p = reinterpret_cast<const Byte*>(utf8.data());
+    const auto* end = p + utf8.size();
+    while (p < end) {
+        const unsigned c = *p;
+        if (c < 0x80) {
+            if (c == '\\')
+                out += "\\\\";
+            else if (c == '\n')
+                out += "\\n";
+            else if (c == '\r')
+                out += "\\r";
+            else if (c == '\t')
+                out += "\\t";
+            else if (c < 0x20 || c == 0x7F)
+                hexByte("\\x", c);
+            else
+                out += static_cast<char>(c);
+            ++p;
+            continue;
+        }
+        // Only well-formed sequences pass through; decodeOne tells how long one is.
+        char16_t units[2];
+        char16_t* o = units;
+        const Byte* next = decodeOne(p, end, o);
+        const bool wellFormed =
+            !(o - units == 1 && units[0] == 0xFFFD && !(next - p == 3 && p[0] == 0xEF && p[1] == 0xBF && p[2] == 0xBD));
+        if (!wellFormed) {
+            for (; p < next; ++p) hexByte("\\x", *p);
+            continue;
+        }
+        if (o - units == 1 && units[0] >= 0x80 && units[0] <= 0x9F)
+            hexByte("\\u00", units[0]);
+        else
+            out.append(reinterpret_cast<const char*>(p), static_cast<size_t>(next - p));
+        p = next;
+    }
+    return out;
+}
+
+}  // namespace rt

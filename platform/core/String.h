@@ -23,6 +23,11 @@ inline String u(std::string_view utf8) {
 // them (a malformed byte is one), not bytes. A byte-order mark at the start is not counted.
 std::string lineAndColumn(std::string_view utf8, size_t offset);
 
+// A name from a book as one line of a log may quote it: C0 and C1 controls and DEL become
+// escapes (`\n`, `\x1b`, `\u0085`), a backslash is doubled, and a byte that is not UTF-8 is
+// written as `\xNN`, so that no name can start a line of its own or drive a terminal.
+std::string printable(std::string_view utf8);
+
 // The string operations the content relies on, with their exact edge rules.
 String charAt(const String& s, long long i);  // "" outside [0, length)
 long long indexOf(const String& s, const String& what, long long from = 0);

@@ -77,3 +77,26 @@ TEST(String, LineAndColumnAreCountedAsAnEditorShowsThem) {
     };
     for (const Case& c : cases) EXPECT_EQ(rt::lineAndColumn(c.text, c.offset), c.where) << c.text << " @" << c.offset;
 }
+
+TEST(String, PrintableEscapesWhatCouldStartALineOrDriveATerminal) {
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"media/titles/a.png", "media/titles/a.png"},
+        {"x\nstate: page FORGED textPage", "x\\nstate: page FORGED textPage"},
+        {"\x1b[2J", "\\x1b[2J"},
+        {"a\rb\tc\x7f", "a\\rb\\tc\\x7f"},
+        {"back\\slash", "back\\\\slash"},
+        {"\xc2\x9b"
+         "2J",
+         "\\u009b2J"},                                                                             // C1 CSI
+        {"\xd8\xa8\xd8\xa7\xd8\xb1\xd8\xa7\xd9\x86", "\xd8\xa8\xd8\xa7\xd8\xb1\xd8\xa7\xd9\x86"},  // Persian passes
+        {"\xef\xbf\xbd", "\xef\xbf\xbd"},  // a real U+FFFD is kept
+        {"\x9b"
+         "2J",
+         "\\x9b2J"},                          // a lone byte that is not UTF-8
+        {"\xe0\x80\x80", "\\xe0\\x80\\x80"},  // overlong
+        {std::string("a\0b", 3), "a\\x00b"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(rt::printable(c.in), c.out) << c.out;
+}
