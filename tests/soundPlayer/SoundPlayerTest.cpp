@@ -3,7 +3,6 @@
 #include <cmath>
 #include <limits>
 
-#include "../media/SoundClock.h"
 #include "platform/core/Trace.h"
 #include "platform/events/KeyboardEvent.h"
 #include "platform/media/AudioEngine.h"
@@ -13,6 +12,7 @@
 #include "platform/system/NativeApplication.h"
 #include "soundPlayer/SoundPlayer.h"
 #include "soundPlayer/SoundPlayerEvent.h"
+#include "tests/media/SoundClock.h"
 
 using soundPlayer::SoundPlayer;
 using soundPlayer::SoundPlayerEvent;

@@ -8,10 +8,10 @@
 #include <fstream>
 #include <optional>
 
-#include "../shaper/TempStoreFolder.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Trace.h"
 #include "platform/system/SharedObject.h"
+#include "tests/shaper/TempStoreFolder.h"
 
 using rt::SharedData;
 using rt::SharedObject;
