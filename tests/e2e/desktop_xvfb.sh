@@ -72,6 +72,7 @@ mark() { wc -l <"$LOG"; }
 wait_for() {
     local pattern=$1 limit=$2 from=$3 line
     local deadline=$((SECONDS + limit))
+    local ended=0
     while :; do
         line=$(tail -n +"$((from + 1))" "$LOG" | grep -m1 -E "$pattern")
         if [ -n "$line" ]; then
@@ -79,7 +80,10 @@ wait_for() {
             echo "$line"
             return 0
         fi
-        kill -0 "$PID" 2>/dev/null || fail "the program ended while waiting for '$pattern'"
+        # A program that wrote the line and ended between the look and this check has said it:
+        # the log is read once more after it ended before that counts as a failure.
+        [ "$ended" = 1 ] && fail "the program ended while waiting for '$pattern'"
+        kill -0 "$PID" 2>/dev/null || { ended=1; continue; }
         [ "$SECONDS" -ge "$deadline" ] && fail "no '$pattern' within $limit s"
         sleep 0.05
     done
