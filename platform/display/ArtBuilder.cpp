@@ -105,11 +105,11 @@ std::shared_ptr<BitmapData> ArtBuilder::artBitmap(const String& file) {
     std::string why;
     std::shared_ptr<BitmapData> bd;
     if (!found.readAll(bytes, why)) {
-        warn("cannot read art image " + found.path().string() + ": " + why);
+        warn("cannot read art image " + printable(found.path().string()) + ": " + why);
     } else {
         std::string err;
         bd = decodeImage(bytes, &err);
-        if (!bd) warn("cannot decode art image " + found.path().string() + ": " + err);
+        if (!bd) warn("cannot decode art image " + printable(found.path().string()) + ": " + err);
     }
     cache[file] = bd;
     return bd;

@@ -8,9 +8,12 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <string>
 
 #include "platform/core/Errors.h"
 #include "platform/core/Pixel.h"
+#include "platform/core/Runtime.h"
 #include "platform/display/Bitmap.h"
 
 namespace rt {
@@ -23,6 +26,19 @@ std::atomic<size_t> g_live{0};
 BitmapData::Drawer g_drawer = nullptr;
 constexpr int kMaxSide = 8191;
 constexpr long kMaxPixels = 16777215;
+// Decoded on the worker (title images, icons) and on the main thread (art) at once.
+std::atomic<size_t> g_pictureBytes{0};
+std::atomic<size_t> g_pictureBudget{kDecodedPictureBudget};
+
+bool takeFromPictureBudget(size_t bytes) {
+    size_t held = g_pictureBytes.load();
+    do {
+        if (bytes > g_pictureBudget.load() || held > g_pictureBudget.load() - bytes) return false;
+    } while (!g_pictureBytes.compare_exchange_weak(held, held + bytes));
+    return true;
+}
+
+const Runtime::OnReset kReset([] { g_pictureBudget = kDecodedPictureBudget; });
 
 struct PngReader {
     const std::vector<unsigned char>* bytes;
@@ -43,28 +59,26 @@ void pngErrorFn(png_structp png, png_const_charp msg) {
 }
 void pngWarnFn(png_structp, png_const_charp) {}
 
-std::shared_ptr<BitmapData> decodePng(const std::vector<unsigned char>& bytes, std::string* error) {
-    std::string msg;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &msg, pngErrorFn, pngWarnFn);
-    if (!png) {
-        *error = "out of memory";
-        return nullptr;
-    }
-    png_infop info = png_create_info_struct(png);
-    PngReader reader{&bytes, 0};
-    std::shared_ptr<BitmapData> result;
-    std::vector<png_bytep> rows;
-    std::vector<unsigned char> buffer;
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        *error = "bad PNG data: " + msg;
-        return nullptr;
-    }
-    png_set_read_fn(png, &reader, pngRead);
+// libpng leaves a failing call with a long jump back to the last setjmp. Each step that can
+// fail sets its own, in a frame that changes no object of its own after it, so that the jump
+// skips no destructor and finds no variable it cannot trust; the structures are freed by the
+// owner below, on every way out.
+struct PngRead {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    PngRead() = default;
+    PngRead(const PngRead&) = delete;
+    PngRead& operator=(const PngRead&) = delete;
+    ~PngRead() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+};
+
+// Reads the header and sets the transformations to 8-bit RGBA.
+bool readPngInfo(png_structp png, png_infop info, png_uint_32& width, png_uint_32& height) {
+    if (setjmp(png_jmpbuf(png))) return false;
     png_set_user_limits(png, kMaxSide, kMaxSide);
     png_read_info(png, info);
-    png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
-    int bitDepth = png_get_bit_depth(png, info), colorType = png_get_color_type(png, info);
+    const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    const int bitDepth = png_get_bit_depth(png, info), colorType = png_get_color_type(png, info);
     if (bitDepth == 16) png_set_strip_16(png);
     if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
     if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
@@ -75,15 +89,46 @@ std::shared_ptr<BitmapData> decodePng(const std::vector<unsigned char>& bytes, s
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (static_cast<long>(w) * h > kMaxPixels) png_error(png, "image too large");
-    buffer.resize(static_cast<size_t>(w) * h * 4);
-    rows.resize(h);
-    for (png_uint_32 y = 0; y < h; ++y) rows[y] = buffer.data() + static_cast<size_t>(y) * w * 4;
-    png_read_image(png, rows.data());
-    png_destroy_read_struct(&png, &info, nullptr);
-    result = std::make_shared<BitmapData>(w, h, true, 0);
+    width = w, height = h;
+    return true;
+}
+
+// Reads the rows into `rows` (set before the jump point, so never touched after it).
+bool readPngRows(png_structp png, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_read_image(png, rows);
+    return true;
+}
+
+std::shared_ptr<BitmapData> decodePng(const std::vector<unsigned char>& bytes, std::string* error) {
+    std::string msg;
+    PngRead read;
+    read.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &msg, pngErrorFn, pngWarnFn);
+    if (read.png) read.info = png_create_info_struct(read.png);
+    if (!read.info) {
+        *error = "out of memory";
+        return nullptr;
+    }
+    PngReader reader{&bytes, 0};
+    png_set_read_fn(read.png, &reader, pngRead);
+    png_uint_32 w = 0, h = 0;
+    if (!readPngInfo(read.png, read.info, w, h)) {
+        *error = "bad PNG data: " + msg;
+        return nullptr;
+    }
+    auto result = BitmapData::forPicture(static_cast<int>(w), static_cast<int>(h), true, error);
+    if (!result) return nullptr;
+    // Decoded straight into the bitmap's words as RGBA bytes, then made premultiplied ARGB in
+    // place: the picture never takes its memory twice.
     uint32_t* px = result->pixelsForWriting();
+    std::vector<png_bytep> rows(h);
+    for (png_uint_32 y = 0; y < h; ++y) rows[y] = reinterpret_cast<png_bytep>(px + static_cast<size_t>(y) * w);
+    if (!readPngRows(read.png, rows.data())) {
+        *error = "bad PNG data: " + msg;
+        return nullptr;
+    }
     for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i) {
-        const unsigned char* p = &buffer[i * 4];
+        const auto* p = reinterpret_cast<const unsigned char*>(px + i);
         px[i] = premultiply((uint32_t(p[3]) << 24) | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2]);
     }
     return result;
@@ -102,20 +147,27 @@ void jpegErrorExit(j_common_ptr cinfo) {
 }
 void jpegOutput(j_common_ptr) {}
 
-std::shared_ptr<BitmapData> decodeJpeg(const std::vector<unsigned char>& bytes, std::string* error) {
+// As for PNG: each step that can fail sets its own jump point; the owner frees the decoder.
+struct JpegRead {
     jpeg_decompress_struct cinfo;
-    JpegError jerr;
-    std::memset(&jerr, 0, sizeof jerr);
-    cinfo.err = jpeg_std_error(&jerr.mgr);
-    jerr.mgr.error_exit = jpegErrorExit;
-    jerr.mgr.output_message = jpegOutput;
-    std::vector<unsigned char> row;
-    std::shared_ptr<BitmapData> result;
-    if (setjmp(jerr.jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        *error = std::string("bad JPEG data: ") + jerr.message;
-        return nullptr;
+    JpegError err;
+    JpegRead() {
+        std::memset(&cinfo, 0, sizeof cinfo);
+        std::memset(&err, 0, sizeof err);
+        cinfo.err = jpeg_std_error(&err.mgr);
+        err.mgr.error_exit = jpegErrorExit;
+        err.mgr.output_message = jpegOutput;
     }
+    JpegRead(const JpegRead&) = delete;
+    JpegRead& operator=(const JpegRead&) = delete;
+    ~JpegRead() { jpeg_destroy_decompress(&cinfo); }
+};
+
+enum class JpegStart { Started, Bad, TooLarge };
+
+JpegStart startJpeg(JpegRead& read, const std::vector<unsigned char>& bytes) {
+    jpeg_decompress_struct& cinfo = read.cinfo;
+    if (setjmp(read.err.jump)) return JpegStart::Bad;
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&cinfo, TRUE);
@@ -123,32 +175,51 @@ std::shared_ptr<BitmapData> decodeJpeg(const std::vector<unsigned char>& bytes, 
     // coefficients there, so a few hundred bytes that claim a huge size would allocate
     // gigabytes before the output size could be refused.
     if (cinfo.image_width > kMaxSide || cinfo.image_height > kMaxSide ||
-        static_cast<long>(cinfo.image_width) * cinfo.image_height > kMaxPixels) {
-        jpeg_destroy_decompress(&cinfo);
-        *error = "image too large";
-        return nullptr;
-    }
+        static_cast<long>(cinfo.image_width) * cinfo.image_height > kMaxPixels)
+        return JpegStart::TooLarge;
     cinfo.out_color_space = JCS_RGB;
     jpeg_start_decompress(&cinfo);
-    unsigned w = cinfo.output_width, h = cinfo.output_height;
-    if (w > kMaxSide || h > kMaxSide || static_cast<long>(w) * h > kMaxPixels) {
-        jpeg_destroy_decompress(&cinfo);
-        *error = "image too large";
-        return nullptr;
-    }
-    result = std::make_shared<BitmapData>(w, h, false, 0xFF000000);
-    row.resize(static_cast<size_t>(w) * 3);
-    uint32_t* px = result->pixelsForWriting();
+    const unsigned w = cinfo.output_width, h = cinfo.output_height;
+    if (w > kMaxSide || h > kMaxSide || static_cast<long>(w) * h > kMaxPixels) return JpegStart::TooLarge;
+    return JpegStart::Started;
+}
+
+// Reads the rows into px through `row` (both set before the jump point).
+bool readJpegRows(JpegRead& read, uint32_t* px, unsigned char* row) {
+    jpeg_decompress_struct& cinfo = read.cinfo;
+    if (setjmp(read.err.jump)) return false;
+    const unsigned w = cinfo.output_width, h = cinfo.output_height;
     while (cinfo.output_scanline < h) {
-        unsigned y = cinfo.output_scanline;
-        unsigned char* rp = row.data();
-        jpeg_read_scanlines(&cinfo, &rp, 1);
+        const unsigned y = cinfo.output_scanline;
+        jpeg_read_scanlines(&cinfo, &row, 1);
         for (unsigned x = 0; x < w; ++x)
             px[static_cast<size_t>(y) * w + x] =
                 0xFF000000u | (uint32_t(row[x * 3]) << 16) | (uint32_t(row[x * 3 + 1]) << 8) | row[x * 3 + 2];
     }
     jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
+    return true;
+}
+
+std::shared_ptr<BitmapData> decodeJpeg(const std::vector<unsigned char>& bytes, std::string* error) {
+    JpegRead read;
+    switch (startJpeg(read, bytes)) {
+        case JpegStart::Started:
+            break;
+        case JpegStart::Bad:
+            *error = std::string("bad JPEG data: ") + read.err.message;
+            return nullptr;
+        case JpegStart::TooLarge:
+            *error = "image too large";
+            return nullptr;
+    }
+    const unsigned w = read.cinfo.output_width, h = read.cinfo.output_height;
+    auto result = BitmapData::forPicture(static_cast<int>(w), static_cast<int>(h), false, error);
+    if (!result) return nullptr;
+    std::vector<unsigned char> row(static_cast<size_t>(w) * 3);
+    if (!readJpegRows(read, result->pixelsForWriting(), row.data())) {
+        *error = std::string("bad JPEG data: ") + read.err.message;
+        return nullptr;
+    }
     return result;
 }
 
@@ -173,7 +244,33 @@ BitmapData::BitmapData(double width, double height, bool transparent, uint32_t f
 }
 
 BitmapData::~BitmapData() {
+    g_pictureBytes -= pictureBytes_;
     --g_live;
+}
+
+std::shared_ptr<BitmapData> BitmapData::forPicture(int width, int height, bool transparent, std::string* error) {
+    const size_t bytes = static_cast<size_t>(width) * height * sizeof(uint32_t);
+    if (!takeFromPictureBudget(bytes)) {
+        *error = "past the budget for decoded pictures (" + std::to_string(g_pictureBudget.load() >> 20) + " MB)";
+        return nullptr;
+    }
+    std::shared_ptr<BitmapData> picture;
+    try {
+        picture = std::make_shared<BitmapData>(width, height, transparent, transparent ? 0u : 0xFF000000u);
+    } catch (...) {
+        g_pictureBytes -= bytes;
+        throw;
+    }
+    picture->pictureBytes_ = bytes;
+    return picture;
+}
+
+size_t decodedPictureBytes() {
+    return g_pictureBytes;
+}
+
+void setDecodedPictureBudget(size_t bytes) {
+    g_pictureBudget = bytes;
 }
 
 size_t BitmapData::liveCount() {
@@ -290,6 +387,8 @@ uint32_t* BitmapData::pixelsForWriting() {
 }
 
 void BitmapData::dispose() {
+    g_pictureBytes -= pictureBytes_;
+    pictureBytes_ = 0;
     pixels_ = decltype(pixels_)();
     strengths_ = decltype(strengths_)();
     box_ = Box{};
@@ -345,8 +444,16 @@ std::shared_ptr<BitmapData> decodeImage(const std::vector<unsigned char>& bytes,
     std::string dummy;
     if (!error) error = &dummy;
     static const unsigned char pngSig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    if (bytes.size() >= 8 && std::memcmp(bytes.data(), pngSig, 8) == 0) return decodePng(bytes, error);
-    if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) return decodeJpeg(bytes, error);
+    // Within the budget the memory can still run out (a limit on the address space, other
+    // memory held): that picture is refused like a bad one.
+    try {
+        if (bytes.size() >= 8 && std::memcmp(bytes.data(), pngSig, 8) == 0) return decodePng(bytes, error);
+        if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF)
+            return decodeJpeg(bytes, error);
+    } catch (const std::bad_alloc&) {
+        *error = "out of memory";
+        return nullptr;
+    }
     *error = bytes.empty() ? "empty file" : "not a PNG or JPEG image";
     return nullptr;
 }

@@ -51,7 +51,7 @@ public:
                             bool smoothing);
     static void setDrawer(Drawer drawer);
 
-    // Every pixel fully transparent.
+    // Every pixel fully transparent; a decoded picture's pixels go back to the budget.
     void dispose();
 
     // The kept pixels: every pixel outside box() is fully transparent.
@@ -74,6 +74,11 @@ public:
     // How many bitmaps' pixels exist now (a check that nothing keeps them past their use).
     static size_t liveCount();
 
+    // A bitmap for a decoded picture, filled with nothing, whose width * height * 4 bytes of
+    // pixels are taken from the pictures' budget until it is disposed or destroyed; null with
+    // the reason when the budget has no room left for it.
+    static std::shared_ptr<BitmapData> forPicture(int width, int height, bool transparent, std::string* error);
+
 private:
     friend class Bitmap;
     void changed(const Rectangle& area);
@@ -91,9 +96,22 @@ private:
     std::vector<uint8_t> strengths_;  // the box's strengths of ink_
     uint32_t ink_ = 0;
     std::vector<Bitmap*> shownBy_;
+    size_t pictureBytes_ = 0;  // taken from the pictures' budget
 };
 
-// Decodes PNG or JPEG bytes (by signature); null with a reason on failure.
+// The pixels of every decoded picture held at once (a book's art bitmaps, its title images and
+// icons) share one budget, so that a book naming many large pictures, each within the size
+// limits, cannot exhaust the program's memory: past it a picture is refused like a bad one.
+// 1 GiB holds 16 pictures of the largest size a bitmap may have, and some 350 times what the
+// bundled book decodes (3 MB).
+constexpr size_t kDecodedPictureBudget = size_t(1) << 30;
+// The bytes of decoded pictures' pixels held now.
+size_t decodedPictureBytes();
+// A smaller budget, for tests; the runtime's reset puts back kDecodedPictureBudget.
+void setDecodedPictureBudget(size_t bytes);
+
+// Decodes PNG or JPEG bytes (by signature) into a picture of the budget above; null with a
+// reason on failure: bad data, too large, past the budget or out of memory.
 std::shared_ptr<BitmapData> decodeImage(const std::vector<unsigned char>& bytes, std::string* error);
 
 }  // namespace rt
