@@ -24,11 +24,11 @@ MediaWorker::~MediaWorker() {
     thread_.join();
 }
 
-void MediaWorker::post(std::function<void()> job) {
-    Runtime::workStarted();
+void MediaWorker::post(Job job) {
+    QueuedJob queued(std::move(job));
     {
         std::lock_guard lock(mutex_);
-        jobs_.push_back(std::move(job));
+        jobs_.push_back(std::move(queued));
     }
     cv_.notify_one();
 }
@@ -57,14 +57,14 @@ void MediaWorker::waitIdle() {
 
 void MediaWorker::run() {
     for (;;) {
-        std::function<void()> job;
+        std::optional<QueuedJob> job;
         std::vector<std::shared_ptr<Mp3Stream>> fill;
         {
             std::unique_lock lock(mutex_);
             cv_.wait(lock, [this] { return stop_ || !jobs_.empty() || wanted_; });
             if (stop_) return;
             if (!jobs_.empty()) {
-                job = std::move(jobs_.front());
+                job.emplace(std::move(jobs_.front()));
                 jobs_.pop_front();
                 busy_ = true;
             } else {
@@ -75,7 +75,7 @@ void MediaWorker::run() {
             }
         }
         if (job) {
-            runCounted(job);
+            job->run();
             {
                 std::lock_guard lock(mutex_);
                 busy_ = false;

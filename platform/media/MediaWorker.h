@@ -7,8 +7,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
+
+#include "platform/core/WorkerThread.h"
 
 namespace rt {
 
@@ -21,8 +24,9 @@ public:
     MediaWorker(const MediaWorker&) = delete;
     MediaWorker& operator=(const MediaWorker&) = delete;
 
-    // Runs `job` on the worker thread, after the jobs posted before it.
-    void post(std::function<void()> job);
+    // Runs `job` on the worker thread, after the jobs posted before it (see Job: it answers on
+    // the main thread whatever happens).
+    void post(Job job);
     // Keeps `stream` filled ahead while it lives.
     void addStream(const std::shared_ptr<Mp3Stream>& stream);
     // A stream's ring is running low; cheap enough to call from the audio thread.
@@ -37,7 +41,7 @@ private:
     std::mutex mutex_;
     std::condition_variable cv_;
     std::condition_variable idleCv_;
-    std::deque<std::function<void()>> jobs_;
+    std::deque<QueuedJob> jobs_;
     std::vector<std::weak_ptr<Mp3Stream>> streams_;
     bool wanted_ = false;
     bool busy_ = false;

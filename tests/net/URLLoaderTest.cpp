@@ -64,7 +64,7 @@ TEST(URLLoader, CompletesOnlyWhenTheMainThreadDrainsTheQueue) {
     EXPECT_EQ(rec.completes, 0);
     EXPECT_TRUE(loader->loading());
 
-    rt::URLLoader::waitForReads();
+    ASSERT_TRUE(rt::Runtime::waitForWork(30000));
     EXPECT_EQ(rt::Runtime::queue().size(), 1u);
     EXPECT_EQ(rec.completes, 0) << "the result must wait in the queue for the main thread";
     EXPECT_TRUE(loader->data.empty());
@@ -158,7 +158,7 @@ TEST(URLLoader, WaitingForReadsMakesEveryResultReadyForTheNextDrain) {
         loaders.back()->load(rt::URLRequest{urls[i]});
     }
     rt::TraceCapture cap;
-    rt::URLLoader::waitForReads();
+    ASSERT_TRUE(rt::Runtime::waitForWork(30000));
     for (auto& r : recs) EXPECT_FALSE(r.done());
     EXPECT_EQ(rt::Runtime::queue().drain(), 3u);
     EXPECT_EQ(recs[0].completes, 1);
