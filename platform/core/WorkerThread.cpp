@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <thread>
 
 #include "platform/core/Runtime.h"
@@ -104,6 +105,15 @@ void QueuedJob::run() {
         a.fixedReason = "an unexpected failure";
     }
     if (!a.ok && a.reason.empty() && !*a.fixedReason) a.fixedReason = "an unexpected failure";
+    answer();
+}
+
+void QueuedJob::fail(std::string reason) {
+    answer_->reason = std::move(reason);
+    answer();
+}
+
+void QueuedJob::answer() {
     // From here on the answer belongs to the main thread: it runs and releases the job there.
     answer_ = nullptr;
     Runtime::queue().post(std::move(ready_));
@@ -114,22 +124,10 @@ struct WorkerThread::State {
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<QueuedJob> jobs;
+    bool started = false;  // only the main thread looks
 };
 
-WorkerThread::WorkerThread() : state_(new State()) {
-    // Detached and never joined: the worker lives as long as the process, and jobs in flight
-    // at exit are simply dropped.
-    std::thread([s = state_] {
-        for (;;) {
-            std::unique_lock lock(s->mutex);
-            s->wake.wait(lock, [s] { return !s->jobs.empty(); });
-            QueuedJob job = std::move(s->jobs.front());
-            s->jobs.pop_front();
-            lock.unlock();
-            job.run();
-        }
-    }).detach();
-}
+WorkerThread::WorkerThread() : state_(new State()) {}
 
 WorkerThread& WorkerThread::shared() {
     static auto* worker = new WorkerThread();
@@ -138,6 +136,28 @@ WorkerThread& WorkerThread::shared() {
 
 void WorkerThread::post(Job job) {
     QueuedJob queued(std::move(job));
+    if (!state_->started) {
+        // Started with the first job, and again with the next one if the system had no thread
+        // to give: meanwhile each job fails at once, so that its caller still hears an answer.
+        try {
+            // Detached and never joined: the worker lives as long as the process, and jobs in
+            // flight at exit are simply dropped.
+            std::thread([s = state_] {
+                for (;;) {
+                    std::unique_lock lock(s->mutex);
+                    s->wake.wait(lock, [s] { return !s->jobs.empty(); });
+                    QueuedJob job = std::move(s->jobs.front());
+                    s->jobs.pop_front();
+                    lock.unlock();
+                    job.run();
+                }
+            }).detach();
+            state_->started = true;
+        } catch (const std::system_error& e) {
+            queued.fail(std::string("no thread to run it (") + e.what() + ")");
+            return;
+        }
+    }
     {
         std::lock_guard lock(state_->mutex);
         state_->jobs.push_back(std::move(queued));

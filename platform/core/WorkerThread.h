@@ -48,9 +48,13 @@ public:
     QueuedJob& operator=(QueuedJob&&) = delete;
     ~QueuedJob();
     void run();
+    // Answers without running, as a job that failed for `reason` (on the main thread, where a
+    // worker could not take it).
+    void fail(std::string reason);
 
 private:
     struct Answer;
+    void answer();
     explicit QueuedJob(const std::shared_ptr<Answer>& answer);
     Answer* answer_;  // owned by the task in ready_ (so released on the main thread); null once moved
     TaskQueue::Ready ready_;

@@ -1,5 +1,8 @@
 #include "platform/media/MediaWorker.h"
 
+#include <string>
+#include <system_error>
+
 #include "platform/core/Runtime.h"
 #include "platform/core/WorkerThread.h"
 #include "platform/media/Mp3Stream.h"
@@ -13,7 +16,7 @@ MediaWorker& MediaWorker::instance() {
     return worker;
 }
 
-MediaWorker::MediaWorker() : thread_([this] { run(); }) {}
+MediaWorker::MediaWorker() = default;
 
 MediaWorker::~MediaWorker() {
     {
@@ -21,11 +24,25 @@ MediaWorker::~MediaWorker() {
         stop_ = true;
     }
     cv_.notify_all();
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
+}
+
+std::string MediaWorker::start() {
+    if (thread_.joinable()) return std::string();
+    try {
+        thread_ = std::thread([this] { run(); });
+        return std::string();
+    } catch (const std::system_error& e) {
+        return std::string("no thread to run it (") + e.what() + ")";
+    }
 }
 
 void MediaWorker::post(Job job) {
     QueuedJob queued(std::move(job));
+    if (std::string why = start(); !why.empty()) {
+        queued.fail(std::move(why));
+        return;
+    }
     {
         std::lock_guard lock(mutex_);
         jobs_.push_back(std::move(queued));
@@ -34,6 +51,8 @@ void MediaWorker::post(Job job) {
 }
 
 void MediaWorker::addStream(const std::shared_ptr<Mp3Stream>& stream) {
+    // Without a thread the stream is not filled ahead; it plays what the mixer decodes itself.
+    start();
     {
         std::lock_guard lock(mutex_);
         streams_.push_back(stream);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -25,9 +26,9 @@ public:
     MediaWorker& operator=(const MediaWorker&) = delete;
 
     // Runs `job` on the worker thread, after the jobs posted before it (see Job: it answers on
-    // the main thread whatever happens).
+    // the main thread whatever happens, and fails at once while the system gives no thread).
     void post(Job job);
-    // Keeps `stream` filled ahead while it lives.
+    // Keeps `stream` filled ahead while it lives (called on the main thread).
     void addStream(const std::shared_ptr<Mp3Stream>& stream);
     // A stream's ring is running low; cheap enough to call from the audio thread.
     void wake();
@@ -36,6 +37,8 @@ public:
 
 private:
     MediaWorker();
+    // Starts the thread on first use (on the main thread); why it could not, or "".
+    std::string start();
     void run();
 
     std::mutex mutex_;

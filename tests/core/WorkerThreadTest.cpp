@@ -1,10 +1,14 @@
 // Every background job answers on the main thread, whatever it threw, and what it captured is
 // released there: on the worker its destruction could race the main thread and the reset.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -153,6 +157,52 @@ TEST(WorkerThread, TheResetWaitsForJobsInFlightAndDropsTheirAnswers) {
     EXPECT_TRUE(rt::Runtime::waitForWork(0));
     EXPECT_EQ(rt::Runtime::queue().drain(), 0u);
     EXPECT_FALSE(answered);
+}
+
+// Bytes of address space the process has mapped now.
+unsigned long long mappedBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    unsigned long long kb = 0;
+    while (status >> key)
+        if (key == "VmSize:") {
+            status >> kb;
+            break;
+        }
+    return kb * 1024;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define JOB_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define JOB_TEST_SANITIZED 1
+#endif
+#endif
+
+// Caps the address space just above what the process maps (room for small allocations, not for a
+// thread's stack), posts a job, and ends the process: 0 when its caller heard why it failed.
+[[noreturn]] void postWithNoRoomForAThread(const JobWorker& worker) {
+    const rlimit cap{mappedBytes() + (2 << 20), RLIM_INFINITY};
+    if (setrlimit(RLIMIT_AS, &cap) != 0) std::_Exit(2);
+    std::string heard = "(nothing)";
+    rt::Job job;
+    job.work = []() -> std::function<void()> { return [] {}; };
+    job.failed = [&](const std::string& reason) { heard = reason; };
+    worker.post(std::move(job));
+    rt::Runtime::queue().drain();
+    std::fprintf(stderr, "heard: %s\n", heard.c_str());
+    std::_Exit(heard.rfind("no thread to run it", 0) == 0 ? 0 : 1);
+}
+
+TEST(WorkerThread, AJobNoThreadCanRunFailsAtOnceWithTheReason) {
+#ifdef JOB_TEST_SANITIZED
+    GTEST_SKIP() << "the sanitizer's own reservations do not fit under an address-space cap";
+#endif
+    // In a fresh copy of the program, whose workers have not started.
+    for (const JobWorker& worker : kJobWorkers)
+        EXPECT_EXIT(postWithNoRoomForAThread(worker), ::testing::ExitedWithCode(0), "heard: no thread to run it")
+            << worker.name;
 }
 
 TEST(WorkerThread, AnInjectedFailureHitsTheNextJobsOnlyAndEndsWithTheReset) {
