@@ -16,7 +16,7 @@ namespace {
 
 const std::filesystem::path kContentFixtures = std::filesystem::path(VOREL_SOURCE_DIR) / "tests/fixtures/content";
 
-// Drains the main-thread queue until `done` holds, giving the reader thread at most 5 s.
+// Drains the main-thread queue until `done` holds, giving the worker at most 5 s.
 bool pumpUntil(const std::function<bool()>& done) {
     for (int i = 0; i < 500; ++i) {
         rt::Runtime::queue().drain();
@@ -26,7 +26,7 @@ bool pumpUntil(const std::function<bool()>& done) {
     return done();
 }
 
-// Waits (bounded) until the reader thread has posted its result, without running it.
+// Waits (bounded) until the worker has posted its result, without running it.
 bool waitForPostedResult() {
     for (int i = 0; i < 500 && rt::Runtime::queue().size() == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
