@@ -24,10 +24,11 @@ struct Job {
 
 class WorkerThread {
 public:
-    // The shared worker for file reads and decoding (started on first use, never stopped).
+    // The shared worker for file reads and decoding. Its thread starts with the first job and
+    // is never stopped.
     static WorkerThread& shared();
     // Called on the main thread. The job counts as work in flight (Runtime::workStarted) until
-    // its answer is in the main-thread queue.
+    // its answer is in the main-thread queue. While the system gives no thread, it fails at once.
     void post(Job job);
 
 private:
