@@ -90,8 +90,8 @@ bool Runtime::waitForWork(double timeoutMs) {
 
 void Runtime::reset() {
     auto& s = state();
-    // Loads still running finish first, and their results are dropped rather than delivered
-    // to whatever comes next.
+    // Background work first: a job still running could otherwise post its answer after the
+    // queue is emptied, into whatever comes next. Its answer is dropped, not delivered.
     waitForWork(10000);
     s.queue.clear();
 

@@ -9,7 +9,6 @@
 #include <mutex>
 #include <string>
 
-#include "platform/core/String.h"
 #include "platform/core/TaskQueue.h"
 
 namespace rt {
@@ -32,18 +31,25 @@ public:
     static void removeTickHook(int id);
     static void runTickHooks(double nowMs);
 
-    // Loads in flight on worker threads: a worker counts itself in when it starts and out once
-    // it has posted its result. On the virtual clock the player waits for them before draining
-    // the queue, so a run's outcome never depends on how fast the machine reads files.
+    // Jobs in flight on worker threads (file reads, decoding, scans; see Job): each counts
+    // itself in when it is posted and out once its answer is in the queue. On the virtual clock
+    // the player waits for them before draining the queue, so a run's outcome never depends on
+    // how fast the machine reads files.
     static void workStarted();
     static void workFinished();
     // Waits until no work is in flight, at most timeoutMs; returns whether it is idle.
     static bool waitForWork(double timeoutMs);
 
-    // The whole runtime back to its state at start (between tests): waits for the work in
-    // flight, drops its results, and runs the reset of every runtime class that keeps state of
-    // its own. The application's classes have their own list (Vorel::resetStatics), which runs
-    // first, since their statics hold runtime objects. Needs no player to exist.
+    // The whole runtime back to its state at start (between tests), in this order:
+    //  1. waits for the background work in flight (every worker's jobs, the content reads
+    //     included), at most ten seconds;
+    //  2. drops the answers they posted, unrun: what the jobs captured is released here, on the
+    //     calling thread;
+    //  3. runs the reset of every runtime class that keeps state of its own, in the order they
+    //     registered (each puts back only its own statics, so they need no order among them);
+    //  4. puts back the runtime's own state (queue, clock, book folder, tick hooks, trace echo).
+    // The application's classes have their own list (Vorel::resetStatics), which runs before
+    // this, since their statics hold runtime objects. Needs no player to exist.
     static void reset();
 
     // A runtime class with statics gives itself a static resetStatics() and registers it here,

@@ -6,13 +6,22 @@
 
 namespace rt {
 
+TaskQueue::Ready::Ready(std::function<void()> task) {
+    node_.push_back(std::move(task));
+}
+
 void TaskQueue::post(std::function<void()> task) {
     std::lock_guard lock(mutex_);
     tasks_.push_back(std::move(task));
 }
 
+void TaskQueue::post(Ready&& ready) noexcept {
+    std::lock_guard lock(mutex_);
+    tasks_.splice(tasks_.end(), ready.node_);
+}
+
 size_t TaskQueue::drain() {
-    std::deque<std::function<void()>> batch;
+    std::list<std::function<void()>> batch;
     {
         std::lock_guard lock(mutex_);
         batch.swap(tasks_);
@@ -29,7 +38,7 @@ size_t TaskQueue::drain() {
 }
 
 void TaskQueue::clear() {
-    std::deque<std::function<void()>> dropped;
+    std::list<std::function<void()>> dropped;
     {
         std::lock_guard lock(mutex_);
         dropped.swap(tasks_);

@@ -30,37 +30,36 @@ void Loader::load(const URLRequest& request) {
     // Opened on the main thread, where the book folder is set (opening never blocks: see
     // BookFile); read and decoded on the worker.
     auto file = std::make_shared<BookFile>(BookFile::open(request.url, BookFile::Kind::Picture));
-    // The loader reference and the decoded picture move on to the main thread with the result:
-    // the worker never drops the last one, and holds nothing once it counts itself out.
-    WorkerThread::shared().post([self = std::move(self), file = std::move(file), gen]() mutable {
-        std::string name = file->path().string();
+    std::string name = file->path().string();
+    // The loader reference and the decoded picture reach the main thread with the answer: the
+    // worker never drops the last one.
+    Job job;
+    job.work = [self, file = std::move(file), name, gen]() -> std::function<void()> {
         std::string reason;
         std::vector<unsigned char> bytes;
-        if (!file->readAll(bytes, reason)) {
-            Runtime::queue().post(
-                [self = std::move(self), reason, name, gen]() { self->finish(nullptr, reason, name, 0, gen); });
-            return;
-        }
+        if (!file->readAll(bytes, reason))
+            return [self, reason, name, gen] { self->finish(nullptr, reason, name, 0, gen); };
         std::string err;
         auto data = decodeImage(bytes, &err);
         double n = static_cast<double>(bytes.size());
-        Runtime::queue().post([self = std::move(self), data = std::move(data), err, name, n, gen]() {
-            self->finish(data, err, name, n, gen);
-        });
-    });
+        return [self, data = std::move(data), err, name, n, gen] { self->finish(data, err, name, n, gen); };
+    };
+    job.failed = [self, name, gen](const std::string& reason) { self->finish(nullptr, reason, name, 0, gen); };
+    WorkerThread::shared().post(std::move(job));
 }
 
 void Loader::loadBytes(std::vector<unsigned char> bytes) {
     unsigned gen = ++generation_;
     auto self = sharedAs<Loader>();
-    WorkerThread::shared().post([self = std::move(self), bytes = std::move(bytes), gen]() mutable {
+    Job job;
+    job.work = [self, bytes = std::move(bytes), gen]() -> std::function<void()> {
         std::string err;
         auto data = decodeImage(bytes, &err);
         double n = static_cast<double>(bytes.size());
-        Runtime::queue().post([self = std::move(self), data = std::move(data), err, n, gen]() {
-            self->finish(data, err, "(bytes)", n, gen);
-        });
-    });
+        return [self, data = std::move(data), err, n, gen] { self->finish(data, err, "(bytes)", n, gen); };
+    };
+    job.failed = [self, gen](const std::string& reason) { self->finish(nullptr, reason, "(bytes)", 0, gen); };
+    WorkerThread::shared().post(std::move(job));
 }
 
 void Loader::finish(std::shared_ptr<BitmapData> data, const std::string& error, const std::string& path, double bytes,

@@ -1,5 +1,8 @@
 #include "platform/media/MediaWorker.h"
 
+#include <string>
+#include <system_error>
+
 #include "platform/core/Runtime.h"
 #include "platform/core/WorkerThread.h"
 #include "platform/media/Mp3Stream.h"
@@ -13,7 +16,7 @@ MediaWorker& MediaWorker::instance() {
     return worker;
 }
 
-MediaWorker::MediaWorker() : thread_([this] { run(); }) {}
+MediaWorker::MediaWorker() = default;
 
 MediaWorker::~MediaWorker() {
     {
@@ -21,19 +24,35 @@ MediaWorker::~MediaWorker() {
         stop_ = true;
     }
     cv_.notify_all();
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
 }
 
-void MediaWorker::post(std::function<void()> job) {
-    Runtime::workStarted();
+std::string MediaWorker::start() {
+    if (thread_.joinable()) return std::string();
+    try {
+        thread_ = std::thread([this] { run(); });
+        return std::string();
+    } catch (const std::system_error& e) {
+        return std::string("no thread to run it (") + e.what() + ")";
+    }
+}
+
+void MediaWorker::post(Job job) {
+    QueuedJob queued(std::move(job));
+    if (std::string why = start(); !why.empty()) {
+        queued.fail(std::move(why));
+        return;
+    }
     {
         std::lock_guard lock(mutex_);
-        jobs_.push_back(std::move(job));
+        jobs_.push_back(std::move(queued));
     }
     cv_.notify_one();
 }
 
 void MediaWorker::addStream(const std::shared_ptr<Mp3Stream>& stream) {
+    // Without a thread the stream is not filled ahead; it plays what the mixer decodes itself.
+    start();
     {
         std::lock_guard lock(mutex_);
         streams_.push_back(stream);
@@ -57,14 +76,14 @@ void MediaWorker::waitIdle() {
 
 void MediaWorker::run() {
     for (;;) {
-        std::function<void()> job;
+        std::optional<QueuedJob> job;
         std::vector<std::shared_ptr<Mp3Stream>> fill;
         {
             std::unique_lock lock(mutex_);
             cv_.wait(lock, [this] { return stop_ || !jobs_.empty() || wanted_; });
             if (stop_) return;
             if (!jobs_.empty()) {
-                job = std::move(jobs_.front());
+                job.emplace(std::move(jobs_.front()));
                 jobs_.pop_front();
                 busy_ = true;
             } else {
@@ -75,7 +94,7 @@ void MediaWorker::run() {
             }
         }
         if (job) {
-            runCounted(job);
+            job->run();
             {
                 std::lock_guard lock(mutex_);
                 busy_ = false;

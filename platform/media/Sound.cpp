@@ -37,21 +37,26 @@ void Sound::startLoad(const URLRequest& request, std::shared_ptr<Sound> keepAliv
     auto file = std::make_shared<const BookFile>(BookFile::open(url_, BookFile::Kind::Music));
     file_ = file;
     std::weak_ptr<void> token = lifeToken();
-    MediaWorker::instance().post([this, token, file = std::move(file), keepAlive = std::move(keepAlive)]() mutable {
+    // The Sound is only touched on the main thread, and its keepAlive reaches the main thread
+    // with the answer, so that the last reference is never dropped on the worker.
+    Job job;
+    job.work = [this, token, file = std::move(file), keepAlive]() -> std::function<void()> {
         auto info = std::make_shared<Mp3Info>();
         std::string error;
         bool ok = Mp3Info::scan(*file, *info, error);
         uint64_t size = info->fileSize;
-        // The Sound is only touched on the main thread; the worker's copy of keepAlive moves
-        // into the task so that the last reference is never dropped here.
-        Runtime::queue().post([this, token, ok, info, error, size, keepAlive = std::move(keepAlive)] {
+        return [this, token, ok, info, error, size, keepAlive] {
             if (token.expired()) return;
             if (ok)
                 loaded(info);
             else
                 failed(error, size);
-        });
-    });
+        };
+    };
+    job.failed = [this, token, keepAlive](const std::string& reason) {
+        if (!token.expired()) failed(reason, 0);
+    };
+    MediaWorker::instance().post(std::move(job));
 }
 
 double Sound::length() const {

@@ -1,9 +1,11 @@
 #pragma once
 // Loads a text file of the book.
 //
-//  - load() never completes inside the call: the file is read on a worker thread and the
-//    result comes back through the main-thread task queue, where COMPLETE or IO_ERROR is
-//    dispatched (so a listener added right after load() still hears it).
+//  - load() never completes inside the call: the file is read on the shared worker (a job that
+//    counts as work in flight, see Runtime::waitForWork) and the result comes back through the
+//    main-thread task queue, where COMPLETE or IO_ERROR is dispatched (so a listener added
+//    right after load() still hears it). A read that fails in any way, running out of memory
+//    included, ends in IO_ERROR.
 //  - A loader owned by a std::shared_ptr stays alive while its load is in flight, even when
 //    the program drops its last reference, until its event has been delivered. A loader
 //    owned any other way is simply never touched after its destruction.
@@ -42,11 +44,6 @@ public:
     void load(const URLRequest& request);
     // True from load() until its COMPLETE or IO_ERROR has been dispatched.
     bool loading() const { return inFlight_; }
-
-    // Blocks until every file requested so far has been read and its result posted to the
-    // main-thread queue (not yet delivered). A player on a virtual clock calls it before
-    // draining the queue, so that a load lands in a tick that does not depend on real time.
-    static void waitForReads();
 
 private:
     struct Result;

@@ -6,7 +6,6 @@
 #include "platform/display/ArtBuilder.h"
 #include "platform/display/MovieClip.h"
 #include "platform/events/MouseEvent.h"
-#include "platform/net/URLLoader.h"
 #include "platform/system/DeviceProfile.h"
 #include "platform/system/Multitouch.h"
 #include "platform/system/NativeApplication.h"
@@ -110,7 +109,6 @@ void Player::runTick() {
         // Virtual time does not pass while files are read: a run's outcome must not depend on
         // the machine's speed. A read that hangs is given up on after a while.
         Runtime::waitForWork(10000);
-        URLLoader::waitForReads();
     }
     Runtime::queue().drain();
     endPhase();

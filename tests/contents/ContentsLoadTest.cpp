@@ -17,7 +17,7 @@ const std::filesystem::path kFixtures = std::filesystem::path(VOREL_SOURCE_DIR) 
 
 // Lets the loader finish reading the file and delivers what it posted.
 void landLoads() {
-    rt::URLLoader::waitForReads();
+    ASSERT_TRUE(rt::Runtime::waitForWork(30000));
     rt::Runtime::queue().drain();
 }
 

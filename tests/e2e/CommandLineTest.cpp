@@ -19,13 +19,14 @@ struct Ran {
     std::string err;
 };
 
-// vorel with `args` (a shell fragment), without a display; stdout is dropped.
-Ran vorel(const std::string& args) {
+// vorel with `args` (a shell fragment), without a display; stdout is dropped. `before` runs in
+// the same shell first (a limit for the run).
+Ran vorel(const std::string& args, const std::string& before = "") {
     fs::path errFile = fs::temp_directory_path() / ("vorel-cli-" + std::to_string(::getpid()) + ".err");
     fs::path store = fs::temp_directory_path() / ("vorel-cli-store-" + std::to_string(::getpid()));
     Ran r;
-    r.code = program::run("cd '" + program::sourceDir().string() +
-                          "' && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_DATA_HOME HOME='" + store.string() + "' '" +
+    r.code = program::run("cd '" + program::sourceDir().string() + "' && " + before +
+                          "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_DATA_HOME HOME='" + store.string() + "' '" +
                           program::vorelBinary().string() + "' " + args + " >/dev/null 2>'" + errFile.string() + "'");
     r.err = program::readFile(errFile);
     fs::remove(errFile);
@@ -88,6 +89,32 @@ TEST_F(CommandLine, TheSnapshotWalkOpensARowTallerThanTheMenuList) {
     EXPECT_EQ(walk.code, 0) << walk.err;
     EXPECT_FALSE(says(walk, "shows no row to open")) << walk.err;
     EXPECT_TRUE(fs::exists(folder.path() / "shots/4-text-preface.png")) << walk.err;
+}
+
+// A content file within its size limit that the memory left to the program cannot hold: its
+// read fails for want of memory, and the run ends as for any broken book, not with an abort.
+TEST_F(CommandLine, AContentFileTheMemoryCannotHoldEndsTheRunWithTheBooksError) {
+    // 700 MB of address space: the bundled book runs in it (the web engine alone reserves
+    // about 450 MB when it is loaded), a 60 MB content file read as text (its bytes, then
+    // twice as many as UTF-16) does not fit.
+    const std::string limit = "ulimit -v 716800 && ";
+    if (vorel("--headless --frames 1", limit).code != 0)
+        GTEST_SKIP() << "the program does not start in 700 MB here (a sanitizer build?)";
+    testsupport::TempFolder folder("vorel-cli-huge-content");
+    const fs::path book = folder.path() / "book";
+    fs::create_directories(book / "Data");
+    fs::copy_file(program::sourceDir() / "assets/art.xml", book / "art.xml");
+    {
+        std::ofstream out(book / "Data/data.xml");
+        out << "<book><page id=\"homePage\"><type>textPage</type><title>t</title><content>";
+        const std::string line(1023, 'x');
+        for (int i = 0; i < 60 * 1024; ++i) out << line << '\n';
+        out << "</content></page></book>\n";
+    }
+    Ran run = vorel("--headless '" + book.string() + "'", limit);
+    EXPECT_EQ(run.code, 1) << run.err;
+    EXPECT_TRUE(says(run, "cannot load \"" + (book / "Data/data.xml").string() + "\": not enough memory")) << run.err;
+    EXPECT_FALSE(says(run, "ran ")) << run.err;
 }
 
 }  // namespace

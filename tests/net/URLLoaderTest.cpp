@@ -16,7 +16,7 @@ namespace {
 
 const std::filesystem::path kContentFixtures = std::filesystem::path(VOREL_SOURCE_DIR) / "tests/fixtures/content";
 
-// Drains the main-thread queue until `done` holds, giving the reader thread at most 5 s.
+// Drains the main-thread queue until `done` holds, giving the worker at most 5 s.
 bool pumpUntil(const std::function<bool()>& done) {
     for (int i = 0; i < 500; ++i) {
         rt::Runtime::queue().drain();
@@ -26,7 +26,7 @@ bool pumpUntil(const std::function<bool()>& done) {
     return done();
 }
 
-// Waits (bounded) until the reader thread has posted its result, without running it.
+// Waits (bounded) until the worker has posted its result, without running it.
 bool waitForPostedResult() {
     for (int i = 0; i < 500 && rt::Runtime::queue().size() == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -64,7 +64,7 @@ TEST(URLLoader, CompletesOnlyWhenTheMainThreadDrainsTheQueue) {
     EXPECT_EQ(rec.completes, 0);
     EXPECT_TRUE(loader->loading());
 
-    rt::URLLoader::waitForReads();
+    ASSERT_TRUE(rt::Runtime::waitForWork(30000));
     EXPECT_EQ(rt::Runtime::queue().size(), 1u);
     EXPECT_EQ(rec.completes, 0) << "the result must wait in the queue for the main thread";
     EXPECT_TRUE(loader->data.empty());
@@ -158,7 +158,7 @@ TEST(URLLoader, WaitingForReadsMakesEveryResultReadyForTheNextDrain) {
         loaders.back()->load(rt::URLRequest{urls[i]});
     }
     rt::TraceCapture cap;
-    rt::URLLoader::waitForReads();
+    ASSERT_TRUE(rt::Runtime::waitForWork(30000));
     for (auto& r : recs) EXPECT_FALSE(r.done());
     EXPECT_EQ(rt::Runtime::queue().drain(), 3u);
     EXPECT_EQ(recs[0].completes, 1);
