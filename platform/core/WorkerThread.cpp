@@ -146,10 +146,10 @@ void WorkerThread::post(Job job) {
                 for (;;) {
                     std::unique_lock lock(s->mutex);
                     s->wake.wait(lock, [s] { return !s->jobs.empty(); });
-                    QueuedJob job = std::move(s->jobs.front());
+                    QueuedJob next = std::move(s->jobs.front());
                     s->jobs.pop_front();
                     lock.unlock();
-                    job.run();
+                    next.run();
                 }
             }).detach();
             state_->started = true;
