@@ -96,8 +96,8 @@ TEST(ContentLimits, AHundredThousandPagesAreReadAndOneMoreIsRefusedWhereItOpens)
 
 TEST(ContentLimits, TwoHundredThousandLinksAreReadAndThePageThatPassesThemIsRefused) {
     // Both lists of a page count: 100 pages of 1,000 + 1,000 links.
-    const std::string page = "<page><links>" + linkElements(1000) + "</links><links>" + linkElements(1000) +
-                             "</links></page>";
+    const std::string page =
+        "<page><links>" + linkElements(1000) + "</links><links>" + linkElements(1000) + "</links></page>";
     const std::string pages = times(page, 100);
     const std::string atLimit = "<d>" + pages + "</d>";
     auto read = Contents::parsePages(std::string_view(atLimit), "f.xml");
@@ -116,9 +116,8 @@ TEST(ContentLimits, AListOfLinksIsCutToTwoThousandWithOneLine) {
     };
     for (const Case c : {Case{2000, 2000}, Case{2001, 2000}, Case{5000, 2000}}) {
         SCOPED_TRACE(c.links);
-        const std::string file =
-            "<d><page id='long&#10;list'><links>" + linkElements(c.links) + "</links><links>" +
-            linkElements(c.links) + "</links></page></d>";
+        const std::string file = "<d><page id='long&#10;list'><links>" + linkElements(c.links) + "</links><links>" +
+                                 linkElements(c.links) + "</links></page></d>";
         rt::TraceCapture captured;
         auto pages = Contents::parsePages(std::string_view(file), "f.xml");
         ASSERT_EQ(pages->size(), 1u);
@@ -129,8 +128,8 @@ TEST(ContentLimits, AListOfLinksIsCutToTwoThousandWithOneLine) {
             continue;
         }
         // One line for each list, the page's name quoted on one line.
-        const std::string line = "page \"long\\nlist\" lists " + std::to_string(c.links) +
-                                 " links; its menu shows the first 2000";
+        const std::string line =
+            "page \"long\\nlist\" lists " + std::to_string(c.links) + " links; its menu shows the first 2000";
         ASSERT_EQ(captured.warnings().size(), 2u);
         for (const std::string& w : captured.warnings()) EXPECT_NE(w.find(line), std::string::npos) << w;
     }

@@ -11,8 +11,8 @@ namespace {
 // Elements, attributes and texts of the tree the reader builds, counted on the tree.
 size_t treeParts(const std::string& text) {
     pugi::xml_document doc;
-    const auto result = doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_fragment,
-                                        pugi::encoding_utf8);
+    const auto result =
+        doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_fragment, pugi::encoding_utf8);
     EXPECT_TRUE(result) << text << ": " << result.description();
     struct Count : pugi::xml_tree_walker {
         size_t parts = 0;
@@ -58,13 +58,13 @@ TEST(XmlParts, ThePartPastTheLimitIsPlacedAtItsStart) {
     };
     const Case cases[] = {
         {"<a><b/><c/></a>", 3, std::string::npos},
-        {"<a><b/><c/></a>", 2, 7},          // the third element's '<'
-        {"<a x='1' y='2'/>", 2, 10},        // the second attribute's '='
-        {"<a>  \n  text</a>", 1, 8},        // the text's first character that is not blank
-        {"<a><![CDATA[x]]></a>", 1, 3},     // the section's '<'
+        {"<a><b/><c/></a>", 2, 7},       // the third element's '<'
+        {"<a x='1' y='2'/>", 2, 10},     // the second attribute's '='
+        {"<a>  \n  text</a>", 1, 8},     // the text's first character that is not blank
+        {"<a><![CDATA[x]]></a>", 1, 3},  // the section's '<'
         {"<a><!-- <b/><c/> --></a>", 1, std::string::npos},
         {"", 0, std::string::npos},
-        {"<a", 0, 0},                       // cut short: still counted
+        {"<a", 0, 0},  // cut short: still counted
         {"<a x='1>never closed", 2, std::string::npos},
     };
     for (const Case& c : cases) EXPECT_EQ(rt::xmlPartPastLimit(c.text, c.most), c.at) << c.text << " / " << c.most;
