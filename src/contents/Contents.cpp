@@ -143,11 +143,13 @@ void Contents::setUp(std::function<void()> OnLoaded) {
 }
 
 void Contents::xmlLoaded(rt::Event& /*e*/) {
-    // The loader's bytes are its text before decoding, and nothing reads them after this:
-    // the parser works on them, without a copy of the file, and they go once read.
+    // The loader's bytes are its text before decoding, and nothing reads them or the text
+    // after this: the parser works on the bytes, without a copy of the file, and both go once
+    // read (a content file may be 64 MB, three times that as bytes and text).
     rt::URLLoader& l = *rt::checked(loader);
     pages = parsePages(l.bytes, l.data, rt::BookFile::pathOf(dataFile).string());
     std::string().swap(l.bytes);
+    rt::String().swap(l.data);
     rt::checked(onLoaded)();
 }
 
