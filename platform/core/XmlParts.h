@@ -9,8 +9,8 @@
 namespace rt {
 
 // The most parts (elements, attributes and texts together) one file may hold. The bundled
-// book's content file holds 230 and its art file 3,235; a file this full builds a
-// tree of about 64 MB.
+// book's content file holds 230 and its art file 3,235; a file this full builds a tree of about
+// 64 MB.
 constexpr size_t kMostXmlParts = 1000000;
 
 // The byte offset in `utf8` of the first part past `most`: an element's `<`, an attribute's

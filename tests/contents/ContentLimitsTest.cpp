@@ -36,6 +36,14 @@ std::string budgetRefusal(const std::string& bytes) {
     return fromView.size() == 1 ? fromView[0] : std::string();
 }
 
+// The line the reading of a file's bytes gives for a refused file: for faults found in the
+// tree, whose placing the three ways share (ContentsTest), and which are costly to build thrice.
+std::string bytesRefusal(const std::string& bytes) {
+    rt::TraceCapture cap;
+    EXPECT_THROW(Contents::parsePages(std::string_view(bytes), "f.xml"), rt::TypeError);
+    return cap.warnings().size() == 1 ? cap.warnings()[0] : std::string();
+}
+
 std::string times(const std::string& s, size_t n) {
     std::string out;
     out.reserve(s.size() * n);
@@ -89,7 +97,7 @@ TEST(ContentLimits, AHundredThousandPagesAreReadAndOneMoreIsRefusedWhereItOpens)
 
     const std::string over = "<d>\n" + times("<page/>", 100001) + "</d>";
     const size_t column = 7 * 100000 + 2;  // the name in the page's tag
-    const std::string told = budgetRefusal(over);
+    const std::string told = bytesRefusal(over);
     EXPECT_NE(told.find("at line 2, column " + std::to_string(column) + ": More than 100000 pages"), std::string::npos)
         << told;
 }
@@ -105,7 +113,7 @@ TEST(ContentLimits, TwoHundredThousandLinksAreReadAndThePageThatPassesThemIsRefu
     EXPECT_EQ(read->back()->links2->size(), 1000u);
 
     const std::string over = "<d>" + pages + "\n<page><links><link/></links></page></d>";
-    const std::string told = budgetRefusal(over);
+    const std::string told = bytesRefusal(over);
     EXPECT_NE(told.find("at line 2, column 2: More than 200000 links"), std::string::npos) << told;
 }
 
