@@ -53,9 +53,17 @@ inline void copyBundledArt(const fs::path& dir) {
     fs::copy(kBundledBook / "media", dir / "media", fs::copy_options::recursive);
 }
 
+// A name of exactly `units` UTF-16 units, of Persian words.
+inline std::string nameOfUnits(int units) {
+    static const char* const letters[] = {"ب", "ا", "غ", " ", "ا", "ن", "ا", "ر", " "};
+    std::string name;
+    for (int i = 0; i < units; ++i) name += letters[i % 9];
+    return name;
+}
+
 // A small book: a home page leading to a menu page of `rows` rows ("bigMenu"), whose rows all
-// lead to one text page ("note").
-inline fs::path makeMenuBook(const fs::path& dir, int rows) {
+// lead to one text page ("note"); the names are of varying length, or of `nameUnits` units each.
+inline fs::path makeMenuBook(const fs::path& dir, int rows, int nameUnits = 0) {
     copyBundledArt(dir);
     std::ostringstream x;
     x << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<book>\n"
@@ -65,7 +73,9 @@ inline fs::path makeMenuBook(const fs::path& dir, int rows) {
       << "  <page id=\"bigMenu\"><type>menu</type><title>فهرست بلند</title>"
       << "<image>media/titles/contents.png</image><links>\n";
     unsigned seed = 11;
-    for (int i = 0; i < rows; ++i) x << "    <link name=\"" << rowName(i, seed) << "\" id=\"note\" level=\"1\"/>\n";
+    for (int i = 0; i < rows; ++i)
+        x << "    <link name=\"" << (nameUnits > 0 ? nameOfUnits(nameUnits) : rowName(i, seed))
+          << "\" id=\"note\" level=\"1\"/>\n";
     x << "  </links></page>\n"
       << "  <page id=\"note\"><type>textPage</type><title>یادداشت</title><image>media/titles/preface.png</image>"
       << "<content>در باغ [[b]]انار[[/b]] شکوفه داده است.</content></page>\n</book>\n";

@@ -26,12 +26,18 @@
 // a kept 1024x768 image, as a host does, and counts the drawing as work.
 //
 // BM_MenuPageSwitch: a book made in a temporary folder (the bundled art and media linked in, a
-// content file written here with a menu page of 50, 1,000 or 5,000 rows). Each iteration is a
-// fresh process that asks for the menu page, ticks until the page area builds its body, and
+// content file written here with a menu page of 50, 1,000 or 2,000 rows, the most a list keeps).
+// Each iteration is a fresh process that asks for the menu page, ticks until the page area builds
+// its body, and
 // takes only the tick that built it; then asks for a text page so that it can switch again, a
 // few times over. first_median_ms is the median over the processes of their first switch, the
 // process's first page of text snapshots (goal with 50 rows: under 16 ms; with 1,000 rows the
 // menu opens in under 1 s); later_mean_ms the switches after it.
+//
+// BM_LargestMenu: the same, for the largest menu pages a book may make (docs/book-files.md): the
+// most rows a list keeps (2,000) with names of 50 units each, and 24 rows of the longest names
+// (4,096 units), each 100,000 units of names together, the most a menu page shapes. Goal: the
+// first switch under 0.5 s.
 //
 // BM_PeakMemory: a child runs the bundled book, asks for every page of its content in turn
 // (through app::events::PageEvent) and waits for each to be shown; the counter is the child's
@@ -275,7 +281,7 @@ void BM_Startup(benchmark::State& state) {
 
 // rows: the menu page's rows; switches: how many times the menu page is built. Prints the tick
 // that built it each time.
-[[noreturn]] void menuSwitchChild(int rows, int switches) {
+[[noreturn]] void menuSwitchChild(int rows, int switches, int nameUnits) {
     rt::setTraceEcho(false);
     testsupport::TempFolder store("vorel-bench-store");
     rt::SharedObject::setStorageFolder(store.path().string());
@@ -285,7 +291,7 @@ void BM_Startup(benchmark::State& state) {
         finishChild(1, store.path());
     };
     try {
-        app.start(makeMenuBook(store.path() / "book", rows));
+        app.start(makeMenuBook(store.path() / "book", rows, nameUnits));
     } catch (const std::exception& e) {
         fail(e.what());
     }
@@ -336,6 +342,24 @@ void BM_MenuPageSwitch(benchmark::State& state) {
     state.counters["rows"] = shownRows;
 }
 
+void BM_LargestMenu(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0)), units = static_cast<int>(state.range(1));
+    std::vector<double> first;
+    double shownRows = 0;
+    for (auto _ : state) {
+        int status = 0;
+        auto r = runChild({"--menu-switch-child", std::to_string(rows), "1", std::to_string(units)}, status);
+        if (childFailed(state, status, r)) return;
+        first.push_back(num(r, "switch0_ms"));
+        shownRows = num(r, "rows");
+        state.SetIterationTime(first.back() / 1e3);
+    }
+    std::sort(first.begin(), first.end());
+    state.counters["first_median_ms"] = first[first.size() / 2];
+    state.counters["first_max_ms"] = first.back();
+    state.counters["rows"] = shownRows;
+}
+
 void BM_PeakMemory(benchmark::State& state) {
     for (auto _ : state) {
         int status = 0;
@@ -364,7 +388,13 @@ BENCHMARK(BM_MenuPageSwitch)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MenuPageSwitch)
     ->Args({1000, 2})
-    ->Args({5000, 2})
+    ->Args({2000, 2})
+    ->Iterations(bench::iterations(3))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargestMenu)
+    ->Args({2000, 50})
+    ->Args({24, 4096})
     ->Iterations(bench::iterations(3))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -381,7 +411,8 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--startup-child") == 0) startupChild(false);
     if (argc > 1 && std::strcmp(argv[1], "--startup-child-draw") == 0) startupChild(true);
     const int rows = argc > 2 ? std::atoi(argv[2]) : 0;
-    if (argc > 3 && std::strcmp(argv[1], "--menu-switch-child") == 0) menuSwitchChild(rows, std::atoi(argv[3]));
+    if (argc > 3 && std::strcmp(argv[1], "--menu-switch-child") == 0)
+        menuSwitchChild(rows, std::atoi(argv[3]), argc > 4 ? std::atoi(argv[4]) : 0);
     if (argc > 1 && std::strcmp(argv[1], "--tour-child") == 0) tourChild(false, rows);
     if (argc > 1 && std::strcmp(argv[1], "--tour-child-draw") == 0) tourChild(true, rows);
     benchmark::Initialize(&argc, argv);

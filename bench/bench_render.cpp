@@ -29,7 +29,7 @@
 //                     in 10-unit steps, one a frame, and lets go; each of those frames and the 30
 //                     after the release, from the pointer event to the end of the drawing
 //                     (goals at the 90th percentile: under 8 ms with 1,000 rows, under 16 ms with
-//                     5,000).
+//                     2,000, the most a list keeps).
 // `bench_render --write-long-index DIR N` writes such a book into DIR, for the window itself
 // (tests/e2e/desktop_xvfb.sh DIR --measure).
 //
@@ -330,7 +330,7 @@ void BM_LongIndex(benchmark::State& state) {
         state.SetIterationTime(bench::num(r, "idle_draw_ms") / 1000);
     }
 }
-BENCHMARK(BM_LongIndex)->Arg(0)->Arg(1000)->Arg(5000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongIndex)->Arg(0)->Arg(1000)->Arg(2000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

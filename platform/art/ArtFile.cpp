@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <iomanip>
 #include <limits>
 #include <map>
@@ -13,6 +12,7 @@
 
 #include "platform/core/BookFile.h"
 #include "platform/core/Number.h"
+#include "platform/core/XmlParts.h"
 
 namespace rt {
 
@@ -289,6 +289,12 @@ bool measureNesting(const SymbolLibrary& library, std::string* error) {
 std::optional<ArtDocument> ArtFile::parse(const std::string& text, std::string* error) {
     std::string dummy;
     if (!error) error = &dummy;
+    // Counted before the tree is built, so that a file of tiny elements never builds it.
+    if (const size_t past = xmlPartPastLimit(text); past != std::string::npos) {
+        *error = "more than " + std::to_string(kMostXmlParts) +
+                 " elements, attributes and texts, the first past them at " + lineAndColumn(text, past);
+        return std::nullopt;
+    }
     pugi::xml_document doc;
     auto res = doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!res) {

@@ -1,6 +1,5 @@
 #pragma once
 // Reads a book's art file (XML; the format is described in docs/art-format.md) into symbols.
-#include <filesystem>
 #include <optional>
 #include <string>
 

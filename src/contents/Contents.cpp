@@ -8,6 +8,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Trace.h"
+#include "platform/core/XmlParts.h"
 
 namespace contents {
 
@@ -23,7 +24,8 @@ struct Reading {
     std::shared_ptr<Contents::PageList> pages;  // null when the text is not well-formed
     size_t errorOffset = 0;                     // then: where, in bytes, and why
     std::string reason;
-    bool skipBlanks = false;  // the offset is at blanks before the fault
+    bool skipBlanks = false;   // the offset is at blanks before the fault
+    bool bytesIntact = false;  // refused before the parser rewrote the bytes
 };
 
 // Bytes saved as UTF-16, which the file may not be: a byte-order mark, or a zero byte
@@ -51,10 +53,17 @@ struct TooDeep : pugi::xml_tree_walker {
 // The parser rewrites the bytes, so the caller takes error positions from the untouched text.
 Reading readPages(char* buffer, size_t size) {
     Reading r;
+    r.bytesIntact = true;
     if (isUtf16(std::string_view(buffer, size))) {
         r.reason = "The file is UTF-16; save it as UTF-8";
         return r;
     }
+    if (const size_t past = rt::xmlPartPastLimit(std::string_view(buffer, size)); past != std::string_view::npos) {
+        r.errorOffset = past;
+        r.reason = "More than " + std::to_string(rt::kMostXmlParts) + " elements, attributes and texts";
+        return r;
+    }
+    r.bytesIntact = false;
     pugi::xml_document doc;
     pugi::xml_parse_result result = doc.load_buffer_inplace(buffer, size, kParseOptions, pugi::encoding_utf8);
     if (!result) {
@@ -91,8 +100,24 @@ Reading readPages(char* buffer, size_t size) {
         r.reason = "Elements nested more than " + std::to_string(Contents::kDeepestNesting) + " levels deep";
         return r;
     }
-    r.pages = std::make_shared<Contents::PageList>();
-    for (pugi::xml_node page : root.children("page")) r.pages->push_back(std::make_shared<PageData>(page));
+    auto pages = std::make_shared<Contents::PageList>();
+    size_t links = 0;
+    for (pugi::xml_node page : root.children("page")) {
+        if (pages->size() == Contents::kMostPages) {
+            r.errorOffset = static_cast<size_t>(page.offset_debug());
+            r.reason = "More than " + std::to_string(Contents::kMostPages) + " pages";
+            return r;
+        }
+        auto data = std::make_shared<PageData>(page);
+        links += data->links1->size() + data->links2->size();
+        if (links > Contents::kMostLinks) {
+            r.errorOffset = static_cast<size_t>(page.offset_debug());
+            r.reason = "More than " + std::to_string(Contents::kMostLinks) + " links, past them in this page";
+            return r;
+        }
+        pages->push_back(std::move(data));
+    }
+    r.pages = std::move(pages);
     return r;
 }
 
@@ -118,11 +143,13 @@ void Contents::setUp(std::function<void()> OnLoaded) {
 }
 
 void Contents::xmlLoaded(rt::Event& /*e*/) {
-    // The loader's bytes are its text before decoding, and nothing reads them after this:
-    // the parser works on them, without a copy of the file, and they go once read.
+    // The loader's bytes are its text before decoding, and nothing reads them or the text
+    // after this: the parser works on the bytes, without a copy of the file, and both go once
+    // read (a content file may be 64 MB, three times that as bytes and text).
     rt::URLLoader& l = *rt::checked(loader);
     pages = parsePages(l.bytes, l.data, rt::BookFile::pathOf(dataFile).string());
     std::string().swap(l.bytes);
+    rt::String().swap(l.data);
     rt::checked(onLoaded)();
 }
 
@@ -149,8 +176,11 @@ std::shared_ptr<Contents::PageList> Contents::parsePages(std::string& bytes, con
                                                          const std::string& sourceName) {
     const size_t bom = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     Reading r = readPages(bytes.data() + bom, bytes.size() - bom);
-    // The bytes are rewritten now; the same fault is found and placed in the decoded text.
-    return r.pages ? r.pages : parsePages(xmlText, sourceName);
+    if (r.pages) return r.pages;
+    // A fault found before the parser ran is placed in the bytes; once they are rewritten, the
+    // same fault is found and placed in the decoded text.
+    if (r.bytesIntact) notWellFormed(r, std::string_view(bytes).substr(bom), sourceName);
+    return parsePages(xmlText, sourceName);
 }
 
 void Contents::parse(const rt::String& xmlText, const std::string& sourceName) {

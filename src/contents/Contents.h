@@ -1,6 +1,7 @@
 #pragma once
 // The content file and the page list built from it, loaded once at start-up and read-only
 // afterwards.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,6 +30,11 @@ public:
     // book nests a handful of levels (root, page, field, a few marks in a field); this is a
     // backstop that keeps any walk of the tree, here or in what the text is handed to, short.
     static constexpr int kDeepestNesting = 1000;
+    // The most pages a file may hold, and links in all its pages together (each list of links
+    // keeps at most PageData::kMostRows): past either, the file is refused. The bundled book
+    // has 15 pages and 19 links; a file this full builds a few tens of MB of pages and links.
+    static constexpr size_t kMostPages = 100000;
+    static constexpr size_t kMostLinks = 200000;
 
     Contents() = default;
 

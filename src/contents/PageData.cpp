@@ -109,11 +109,19 @@ rt::String elementValue(pugi::xml_node page, const char* name, pugi::xml_node fi
     return rt::fromUtf8(markup);
 }
 
-void readLinks(pugi::xml_node links, LinkList& into) {
+void readLinks(pugi::xml_node links, LinkList& into, const rt::String& pageId) {
     if (!links) return;
     auto children = links.children("link");
-    into.reserve(static_cast<size_t>(std::distance(children.begin(), children.end())));
-    for (pugi::xml_node l : children) into.push_back(std::make_shared<LinkData>(l));
+    const size_t count = static_cast<size_t>(std::distance(children.begin(), children.end()));
+    const size_t kept = std::min(count, PageData::kMostRows);
+    if (kept < count)
+        rt::warn("page \"" + rt::printable(rt::toUtf8(pageId)) + "\" lists " + std::to_string(count) +
+                 " links; its menu shows the first " + std::to_string(kept));
+    into.reserve(kept);
+    for (pugi::xml_node l : children) {
+        if (into.size() == kept) break;
+        into.push_back(std::make_shared<LinkData>(l));
+    }
 }
 
 enum Field { Music, Type, Title, Image, Content, FieldCount };
@@ -161,8 +169,8 @@ PageData::PageData(pugi::xml_node inputXML) {
     links1 = std::make_shared<LinkList>();
     links2 = std::make_shared<LinkList>();
     images = std::make_shared<ImageList>();
-    readLinks(links[0], *links1);
-    readLinks(links[1], *links2);
+    readLinks(links[0], *links1, id);
+    readLinks(links[1], *links2, id);
     if (imagesNode) {
         auto imgs = imagesNode.children("img");
         images->reserve(static_cast<size_t>(std::distance(imgs.begin(), imgs.end())));

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <memory>
 #include <pugixml.hpp>
 
@@ -19,6 +20,12 @@ public:
     // elements nest no more than this many levels below it; deeper, it is written without
     // indent, so that its text stays in proportion to the file.
     static constexpr int kIndentedLevels = 16;
+
+    // The most links a list keeps: a menu shows one row per link of its list (the home page an
+    // icon per link, each loading its picture), and builds them all in one step on opening. A
+    // longer list is cut there, with one line on stderr. The bundled book's longest list has 5;
+    // a menu page this long opens in a fraction of a second.
+    static constexpr size_t kMostRows = 2000;
 
     rt::String id;
     rt::String musicURL;

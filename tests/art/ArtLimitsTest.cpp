@@ -108,3 +108,19 @@ TEST(ArtLimits, SizesAndScalesBeyondTheLimitsAreRefused) {
     };
     for (const char* body : atTheLimits) EXPECT_EQ(refusal(in(body)), "(read)") << body;
 }
+
+TEST(ArtLimits, AMillionPartsAreReadAndOneMoreIsRefusedBeforeTheTreeIsBuilt) {
+    // Four parts (two elements, two attributes), then elements the reader passes over, built
+    // from the documented number.
+    auto file = [](size_t parts) {
+        std::string text = "<art document='A'>\n<symbol name='A'/>";
+        for (size_t i = 4; i < parts; ++i) text += "<x/>";
+        return text + "</art>";
+    };
+    EXPECT_EQ(refusal(file(1000000)), "(read)");
+    const std::string over = file(1000001);
+    const size_t column = over.size() - 6 - 4 - over.find('\n');  // the last <x/>
+    EXPECT_EQ(refusal(over),
+              "more than 1000000 elements, attributes and texts, the first past them at line 2, column " +
+                  std::to_string(column));
+}

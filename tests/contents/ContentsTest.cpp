@@ -367,8 +367,9 @@ std::string titleChainMarkup(int levels, const std::string& indent) {
 
 TEST(Contents, MarkupIsIndentedUpToItsIndentedLevelsAndWrittenWithoutIndentBeyond) {
     const int indented = PageData::kIndentedLevels;
-    // The deepest chain a title may hold: the root and the page stand above it.
-    const int deepest = Contents::kDeepestNesting - 3;
+    // The deepest chain a title may hold under the documented nesting limit: the root and the
+    // page stand above it.
+    const int deepest = 1000 - 3;
     for (int levels : {1, 2, indented, indented + 1, deepest}) {
         auto page = onlyPage("<page>" + titleChain(levels) + "</page>");
         ASSERT_TRUE(page);
@@ -379,7 +380,8 @@ TEST(Contents, MarkupIsIndentedUpToItsIndentedLevelsAndWrittenWithoutIndentBeyon
 
 TEST(Contents, ElementsNestAsDeepAsTheLimitAndAnyDeeperIsRefusedWhereItOpens) {
     auto document = [](int titleLevels) { return "<d>\n<page id=\"p\">" + titleChain(titleLevels) + "</page></d>"; };
-    const int deepest = Contents::kDeepestNesting - 3;
+    // Built from the documented limit, so that moving it fails here.
+    const int deepest = 1000 - 3;
     auto pages = Contents::parsePages(std::string_view(document(deepest)), "f.xml");
     ASSERT_EQ(pages->size(), 1u);
     EXPECT_EQ(pages->front()->title, rt::fromUtf8(titleChainMarkup(deepest, "")));
@@ -389,7 +391,7 @@ TEST(Contents, ElementsNestAsDeepAsTheLimitAndAnyDeeperIsRefusedWhereItOpens) {
     const size_t column = tooDeep.rfind("<a") - tooDeep.find('\n') + 1;
     const std::string told = contentsRefusal(tooDeep);
     EXPECT_NE(told.find("\"f.xml\" is not well-formed XML at line 2, column " + std::to_string(column) +
-                        ": Elements nested more than " + std::to_string(Contents::kDeepestNesting) + " levels deep"),
+                        ": Elements nested more than 1000 levels deep"),
               std::string::npos)
         << told;
 }

@@ -22,7 +22,7 @@ void MenuElement::setUp(const rt::String& name) {
         size_t keep = kLongestName;
         if (shown[keep - 1] >= 0xD800 && shown[keep - 1] <= 0xDBFF) --keep;
         shown.resize(keep);
-        rt::warn("a menu row's name of " + std::to_string(name.size()) + " characters is cut to its first " +
+        rt::warn("a menu row's name of " + std::to_string(name.size()) + " UTF-16 units is cut to its first " +
                  std::to_string(keep));
     }
     TextPutter::OnBigField(txt, shown, true, true, 1);

@@ -1,6 +1,7 @@
 #pragma once
 // A menu page: the page's first links as a touch-scrolled list of rows of shaped text; a tap
 // on a row requests the page its link names.
+#include <cstddef>
 #include <memory>
 
 #include "pageManager/pageTypes/ExternalPagesTypes.h"
@@ -13,6 +14,13 @@ namespace pageManager::pageTypes {
 
 class PageMenus : public rt::MovieClip, public ExternalPagesTypes {
 public:
+    // The most text a menu page shapes into rows when it opens, in UTF-16 units, each name
+    // counted up to the part a row shows (MenuElement::kLongestName). The rows are all built
+    // in one step on opening: the names of a list as long as a list may be (PageData::kMostRows)
+    // at 50 units each, or 24 rows of the longest names, open in a fraction of a second. Rows
+    // whose names pass it are left out, with one line on stderr.
+    static constexpr size_t kMostText = 100000;
+
     PageMenus();
     void setUp(std::shared_ptr<contents::PageData> pageData) override;
 

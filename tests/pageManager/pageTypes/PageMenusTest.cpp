@@ -191,12 +191,13 @@ TEST_F(PageMenusTest, APageWithoutLinksGivesAnEmptyAreaThatStaysPut) {
 }
 
 TEST_F(PageMenusTest, ANameLongerThanTheLongestRowIsCutToItWithOneWarning) {
-    const size_t longest = MenuElement::kLongestName;
+    // The documented limit, so that moving it fails here.
+    const size_t longest = 4096;
     // Behs without a space, so that every line holds 20 and the row stays within the tallest
     // picture its snapshot can take; a surrogate pair (a face) at the limit where asked for.
     auto name = [](size_t units, bool pairAtLimit) {
         rt::String s(units, u'\u0628');
-        if (pairAtLimit) s.replace(MenuElement::kLongestName - 1, 2, u"\U0001F600");
+        if (pairAtLimit) s.replace(4096 - 1, 2, u"\U0001F600");
         return s;
     };
     struct Case {
@@ -221,13 +222,45 @@ TEST_F(PageMenusTest, ANameLongerThanTheLongestRowIsCutToItWithOneWarning) {
         const rt::String& text = field->text();
         EXPECT_EQ(text.size() - static_cast<size_t>(std::count(text.begin(), text.end(), u'\n')), c.shown);
         const std::string warning = "a menu row's name of " + std::to_string(c.units) +
-                                    " characters is cut to its first " + std::to_string(c.shown);
+                                    " UTF-16 units is cut to its first " + std::to_string(c.shown);
         if (c.units > longest) {
             EXPECT_EQ(captured.warnings().size(), 1u);
             EXPECT_TRUE(captured.hasWarningContaining(warning));
         } else {
             EXPECT_TRUE(captured.warnings().empty());
         }
+        holder->removeChild(body.get());
+    }
+}
+
+TEST_F(PageMenusTest, AMenuShapesAHundredThousandUnitsOfNamesAndLeavesOutTheRowsPastThem) {
+    // 23 names of 4,000 units, one of 10,000 that counts as the 4,096 its row shows, and one
+    // of 3,904: 100,000 units, the documented most, all shown. One unit more leaves out the
+    // row that brings it.
+    std::vector<rt::String> names(23, rt::String(4000, u'\u0628'));
+    names.push_back(rt::String(10000, u'\u0628'));
+    names.push_back(rt::String(3904, u'\u0628'));
+    struct Case {
+        bool oneMore;
+        int rows;
+    };
+    for (const Case c : {Case{false, 25}, Case{true, 25}}) {
+        SCOPED_TRACE(c.oneMore);
+        std::vector<rt::String> shown = names;
+        if (c.oneMore) shown.push_back(u"x");
+        rt::TraceCapture captured;
+        show(shown);
+        EXPECT_EQ(body->list()->numChildren(), c.rows);
+        // The one long name is cut as a row, and the left-out row is said once.
+        const auto& lines = captured.warnings();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& w) { return w.find("menu") != std::string::npos; }),
+                  c.oneMore ? 2 : 1);
+        EXPECT_TRUE(captured.hasWarningContaining("a menu row's name of 10000 UTF-16 units is cut to its first 4096"));
+        EXPECT_EQ(
+            captured.hasWarningContaining(
+                "page \"menu\": its menu's names pass 100000 UTF-16 units; the menu shows its first 25 of 26 rows"),
+            c.oneMore);
         holder->removeChild(body.get());
     }
 }
