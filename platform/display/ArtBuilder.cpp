@@ -105,11 +105,11 @@ std::shared_ptr<BitmapData> ArtBuilder::artBitmap(const String& file) {
     std::string why;
     std::shared_ptr<BitmapData> bd;
     if (!found.readAll(bytes, why)) {
-        warn("cannot read art image " + found.path().string() + ": " + why);
+        warn("cannot read art image " + printable(found.path().string()) + ": " + why);
     } else {
         std::string err;
         bd = decodeImage(bytes, &err);
-        if (!bd) warn("cannot decode art image " + found.path().string() + ": " + err);
+        if (!bd) warn("cannot decode art image " + printable(found.path().string()) + ": " + err);
     }
     cache[file] = bd;
     return bd;
@@ -208,7 +208,7 @@ std::shared_ptr<DisplayObject> ArtBuilder::place(const ChildDef& def, DisplayObj
         case ChildDef::Text: {
             auto& tf = state().textFactory;
             if (!tf) {
-                warn("text fields are not available: the art's text \"" + toUtf8(name) + "\" is left out");
+                warn("text fields are not available: the art's text \"" + printable(toUtf8(name)) + "\" is left out");
                 return nullptr;
             }
             obj = tf(def.text);

@@ -69,7 +69,7 @@ void Loader::finish(std::shared_ptr<BitmapData> data, const std::string& error, 
     info_->bytesLoaded_ = bytes;
     info_->bytesTotal_ = bytes;
     if (!data) {
-        warn("cannot load image " + path + ": " + error);
+        warn("cannot load image " + printable(path) + ": " + error);
         IOErrorEvent e(IOErrorEvent::IO_ERROR, false, false, fromUtf8("Error #2035: URL Not Found. " + path));
         info_->dispatchEvent(e);
         return;
