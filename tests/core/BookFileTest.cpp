@@ -287,14 +287,18 @@ TEST_F(BookFileTest, RunningOutOfDescriptorsAtTheFirstOpenIsNeitherMissingNorThe
         FewDescriptors few(8);
         ASSERT_TRUE(few.ok());
         for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) held.push_back(fd);
-        // One left: the book folder opens, and resolving the name runs out.
         ASSERT_FALSE(held.empty());
-        ::close(held.back());
-        held.pop_back();
-        BookFile f = BookFile::open(std::string("media/a.png"), BookFile::Kind::Picture);
-        EXPECT_FALSE(f);
-        EXPECT_EQ(f.failure(), Failure::Other) << f.reason();
-        EXPECT_NE(f.reason().find("Too many open files"), std::string::npos) << f.reason();
+        // None left, then one: the book folder opens, and resolving the name runs out.
+        for (int spare = 0; spare < 2; ++spare) {
+            if (spare == 1) {
+                ::close(held.back());
+                held.pop_back();
+            }
+            BookFile f = BookFile::open(std::string("media/a.png"), BookFile::Kind::Picture);
+            EXPECT_FALSE(f);
+            EXPECT_EQ(f.failure(), Failure::Other) << f.reason();
+            EXPECT_NE(f.reason().find("Too many open files"), std::string::npos) << f.reason();
+        }
         for (int fd : held) ::close(fd);
     }
     EXPECT_TRUE(BookFile::kernelResolves());
@@ -398,16 +402,20 @@ TEST_F(BookFileTest, AFileSwappedForALinkOutWhileItIsWalkedIsNeverFollowedOut) {
             ::rename((media / "link.tmp").c_str(), (media / "swap.png").c_str());
         },
         10'000'000);
-    int opened = 0, refused = 0;
+    int opened = 0, refused = 0, otherwise = 0;
+    std::string last;
     openRepeatedly(BookFile::Resolver::Walk, "media/swap.png", 20'000, [&](const BookFile& f) {
-        if (f) {
+        std::string bytes, why;
+        if (f && f.readAll(bytes, why) && bytes == "inside") {
             ++opened;
-            EXPECT_EQ(contents(f), "inside");
-        } else {
+        } else if (!f && f.failure() == Failure::Refused) {
             ++refused;
-            EXPECT_EQ(f.failure(), Failure::Refused) << f.reason();
+        } else {
+            ++otherwise;
+            last = f ? "read \"" + bytes + "\"" : f.reason();
         }
     });
+    EXPECT_EQ(otherwise, 0) << last;
     EXPECT_EQ(watch.opened(), std::vector<std::string>{});
     EXPECT_GT(opened + refused, 0);
 }
