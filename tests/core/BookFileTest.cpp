@@ -452,4 +452,25 @@ TEST_F(BookFileDeathTest, TheWalkStandsInWhereTheKernelLacksItsResolution) {
     EXPECT_EXIT(openWithOpenat2Answering(EAGAIN, true), ::testing::ExitedWithCode(0), "");
 }
 
+// In a copy of the program, as a user that cannot search the working folder `shut` (root searches
+// any): exits 0 when the book, named by its full path, opens through the kernel.
+[[noreturn]] void openFromAShutWorkingFolder(const fs::path& root, const fs::path& shut) {
+    const fs::perms open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec;
+    for (const fs::path& p : {root, root / "book", root / "book" / "media"}) fs::permissions(p, open);
+    if (::chdir(shut.c_str()) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) std::_Exit(9);
+    BookFile f = BookFile::open(std::string("media/a.png"), BookFile::Kind::Picture);
+    std::string bytes, why;
+    if (!f || !f.readAll(bytes, why) || bytes != "a") std::_Exit(2);
+    std::_Exit(BookFile::kernelResolves() ? 0 : 3);
+}
+
+TEST_F(BookFileDeathTest, AWorkingFolderThatCannotBeSearchedChoosesNothing) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs to become another user";
+    const fs::path shut = root_ / "shut";
+    fs::create_directory(shut);
+    fs::permissions(shut, fs::perms::none);
+    EXPECT_EXIT(openFromAShutWorkingFolder(root_, shut), ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
