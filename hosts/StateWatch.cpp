@@ -73,7 +73,7 @@ bool StateWatch::logRequested() {
 
 void StateWatch::note(const std::string& text) const {
     if (!logging_) return;
-    std::fprintf(stderr, "state: %s\n", text.c_str());
+    std::fprintf(stderr, "state: %s\n", rt::printable(text).c_str());
     std::fflush(stderr);
 }
 
@@ -128,7 +128,7 @@ void StateWatch::report() const {
     if (state_ == "intro") return;
     for (const Target& t : targets()) {
         rt::Point v = toView_ ? toView_(t.stage) : t.stage;
-        std::fprintf(stderr, "target: %s %s %ld %ld\n", t.kind.c_str(), t.name.c_str(), std::lround(v.x),
+        std::fprintf(stderr, "target: %s %s %ld %ld\n", t.kind.c_str(), rt::printable(t.name).c_str(), std::lround(v.x),
                      std::lround(v.y));
     }
     std::fflush(stderr);

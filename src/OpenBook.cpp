@@ -38,7 +38,7 @@ OpenBook::OpenBook(rt::Player& player, const std::filesystem::path& given) {
 
 void OpenBook::fail(const std::string& why) {
     // Said on the console as the content file's faults are, by the runtime's diagnostics.
-    rt::warn(why);
+    rt::warn(rt::printable(why));
     artError_ = why;
     document_.reset();
 }

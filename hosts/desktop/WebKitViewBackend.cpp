@@ -64,9 +64,11 @@ void serveBookFile(WebKitURISchemeRequest* request, gpointer) {
     rt::BookFile file = rt::BookFile::open(named, rt::BookFile::Kind::Page);
     if (!file) {
         // Said on stderr as every other load of the book's files that fails.
-        const bool notAllowed = file.refused().rfind("refused:", 0) == 0;
-        rt::warn("text page: " + named + ": " + file.refused());
-        refuse(request, notAllowed ? G_IO_ERROR_PERMISSION_DENIED : G_IO_ERROR_NOT_FOUND, file.refused().c_str());
+        const GIOErrorEnum code = file.failure() == rt::BookFile::Failure::Refused   ? G_IO_ERROR_PERMISSION_DENIED
+                                  : file.failure() == rt::BookFile::Failure::Missing ? G_IO_ERROR_NOT_FOUND
+                                                                                     : G_IO_ERROR_FAILED;
+        rt::warn("text page: " + named + ": " + file.reason());
+        refuse(request, code, file.reason().c_str());
         return;
     }
     // Served from the descriptor that was checked, never by opening the name again.

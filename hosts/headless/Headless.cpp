@@ -31,7 +31,7 @@ int runHeadless(const Options& options) {
         std::string why;
         if (!tour->run(why) && !book.error()) {
             std::fprintf(stderr, "vorel: the snapshot walk stopped after %zu picture(s): %s\n", tour->written().size(),
-                         why.c_str());
+                         rt::printable(why).c_str());
             code = 1;
         }
     } else {

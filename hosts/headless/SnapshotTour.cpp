@@ -9,6 +9,7 @@
 
 #include "contents/Contents.h"
 #include "hosts/ViewMapping.h"
+#include "platform/core/String.h"
 #include "platform/display/Stage.h"
 #include "platform/player/Player.h"
 #include "platform/render/Renderer.h"
@@ -83,7 +84,7 @@ bool SnapshotTour::snap(const std::string& name, std::string& why) {
     auto file = dir_ / (name + ".png");
     if (!writePicture(player_, file, why, showingWebView())) return false;
     written_.push_back(file);
-    std::fprintf(stderr, "vorel: wrote %s\n", file.string().c_str());
+    std::fprintf(stderr, "vorel: wrote %s\n", rt::printable(file.string()).c_str());
     return true;
 }
 

@@ -247,7 +247,7 @@ void SoundPlayer::checkExit(rt::Event& e) {
 }
 
 void SoundPlayer::soundNOtFounded(rt::Event& e) {
-    rt::trace(e.toString());
+    rt::trace(rt::printable(rt::toUtf8(e.toString())));
 }
 
 void SoundPlayer::SoundLoadCompleted(rt::Event& e) {

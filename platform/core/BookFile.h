@@ -5,14 +5,17 @@
 // reader of a book's files (content, art, pictures, music, the web view's pages) opens them here and
 // nowhere else:
 // - the kernel resolves the name beneath a descriptor of the book folder (openat2 with
-//   RESOLVE_BENEATH and RESOLVE_NO_MAGICLINKS); where the kernel lacks openat2, the name is walked
-//   one part at a time from that descriptor, each part opened without following links and each link
-//   walked again beneath the folder. The name is never checked as text, so no mix of `..`, links and
-//   missing folders leads out;
-// - only a regular file is accepted: it is opened non-blocking (a named pipe cannot stall the open),
-//   and its kind and size are checked on the open descriptor before any read;
+//   RESOLVE_BENEATH and RESOLVE_NO_MAGICLINKS); where the kernel lacks openat2 (or a sandbox filters
+//   it), the name is walked one part at a time from that descriptor, each part opened without
+//   following links and each link walked again beneath the folder. The name is never checked as
+//   text, so no mix of `..`, links and missing folders leads out. A resolution that a rename
+//   elsewhere on the machine disturbed (EAGAIN) is tried again, and then walked: a busy machine
+//   never turns a file of the book into a missing one;
+// - the name is resolved to a handle that opens nothing (O_PATH), so a device or a named pipe is
+//   refused by its kind without ever being opened; only a regular file of an allowed size is then
+//   opened for reading, and it is that very file (the handle's inode) that is opened;
 // - the bytes are read from that same descriptor, so nothing can be swapped between check and read.
-// A refused file is reported by its reader as a missing one, with `refused()` as the reason.
+// A refused file is reported by its reader as a missing one, with `reason()` as the reason.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -35,12 +38,17 @@ public:
     // The same, beneath a folder given here (tools and tests that read a file outside any book).
     static BookFile openIn(const std::filesystem::path& folder, const std::string& utf8Name, Kind kind);
 
-    // How names are resolved. The kernel's resolution is used where the kernel has it; the walk is
-    // its stand-in elsewhere, and tests run both.
+    // How names are resolved. The kernel's resolution is used until the kernel shows that it lacks
+    // it (ENOSYS; EPERM from a sandbox's filter; E2BIG or EINVAL from a kernel older than its flags);
+    // the walk is its stand-in, and tests run both.
     enum class Resolver { Kernel, Walk };
     static BookFile openWith(Resolver resolver, const std::filesystem::path& folder, const std::string& utf8Name,
                              Kind kind);
     static bool kernelResolves();
+    // Every later open goes through `resolver` (tests run the whole program on the walk); the
+    // runtime's reset goes back to the kernel's.
+    static void chooseResolver(Resolver resolver);
+    static void resetStatics();
 
     // How a file of the book is named in messages: the folder joined with the name as written, so
     // that a refused name is shown as the book gave it.
@@ -55,10 +63,14 @@ public:
     ~BookFile();
 
     explicit operator bool() const { return fd_ >= 0; }
-    // Why the file could not be opened ("" when it is open). "refused: ..." when the name or the
-    // file's kind or size is not allowed; otherwise the system's reason (for example "No such file
-    // or directory").
-    const std::string& refused() const { return refused_; }
+    // Why an open failed: the book may not open that name (it leads out, names no regular file, or
+    // is too large), there is no such file, or the system failed otherwise (no right to read it,
+    // out of descriptors, a disk error).
+    enum class Failure { None, Refused, Missing, Other };
+    Failure failure() const { return failure_; }
+    // The failure in words ("" when the file is open): "refused: ..." when refused, else the
+    // system's reason (for example "No such file or directory").
+    const std::string& reason() const { return reason_; }
     // The name inside the book folder, for messages: the folder joined with the name as written.
     const std::filesystem::path& path() const { return path_; }
     uint64_t size() const { return size_; }
@@ -75,13 +87,15 @@ private:
     template <class Bytes>
     bool readInto(Bytes& out, std::string& reason) const;
     BookFile(int fd, uint64_t size, Kind kind, std::filesystem::path path);
-    static BookFile refuse(std::filesystem::path path, std::string why);
+    static BookFile fail(std::filesystem::path path, Failure failure, std::string why);
+    static BookFile failWith(std::filesystem::path path, int err);
 
     int fd_ = -1;
     uint64_t size_ = 0;
     Kind kind_ = Kind::Content;
     std::filesystem::path path_;
-    std::string refused_;
+    Failure failure_ = Failure::None;
+    std::string reason_;
 };
 
 }  // namespace rt

@@ -208,7 +208,7 @@ std::shared_ptr<DisplayObject> ArtBuilder::place(const ChildDef& def, DisplayObj
         case ChildDef::Text: {
             auto& tf = state().textFactory;
             if (!tf) {
-                warn("text fields are not available: the art's text \"" + toUtf8(name) + "\" is left out");
+                warn("text fields are not available: the art's text \"" + printable(toUtf8(name)) + "\" is left out");
                 return nullptr;
             }
             obj = tf(def.text);

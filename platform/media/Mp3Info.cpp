@@ -199,7 +199,7 @@ uint64_t skipId3v2(WindowReader& r) {
 bool Mp3Info::scan(const BookFile& file, Mp3Info& out, std::string& error) {
     out = Mp3Info();
     if (!file) {
-        error = file.refused();
+        error = file.reason();
         return false;
     }
     const uint64_t size = file.size();

@@ -84,7 +84,7 @@ void Sound::failed(const std::string& reason, uint64_t size) {
     bytesTotal_ = bytesLoaded_ = uint32_t(size);
     std::string shown = toUtf8(url_);
     std::string resolved = url_.empty() ? std::string() : " (" + file_->path().string() + ")";
-    warn("sound \"" + shown + "\"" + resolved + " not loaded: " + reason);
+    warn(printable("sound \"" + shown + "\"" + resolved + " not loaded: " + reason));
     IOErrorEvent e(IOErrorEvent::IO_ERROR, false, false, u"Sound not loaded: " + fromUtf8(reason) + u". URL: " + url_);
     dispatchEvent(e);
 }

@@ -36,7 +36,7 @@ void URLLoader::load(const URLRequest& request) {
         const bool alive = keep || !token.expired();
         const bool current = alive && self->generation_ == generation;
         if (!result->ok && (current || !alive))
-            warn("cannot load \"" + result->path + "\": " + result->reason, result->path);
+            warn("cannot load \"" + printable(result->path) + "\": " + result->reason, result->path);
         if (!current) return;
         self->finish(*result);
     };

@@ -128,7 +128,7 @@ Reading readPages(char* buffer, size_t size) {
                (original[at] == ' ' || original[at] == '\t' || original[at] == '\r' || original[at] == '\n'))
             ++at;
     const std::string where = rt::lineAndColumn(original, at);
-    rt::warn("\"" + sourceName + "\" is not well-formed XML at " + where + ": " + r.reason, sourceName);
+    rt::warn(rt::printable("\"" + sourceName + "\" is not well-formed XML at " + where + ": " + r.reason), sourceName);
     throw rt::TypeError("Error #1090: XML parser failure: " + r.reason + " (" + where + ")");
 }
 

@@ -25,7 +25,7 @@ void PageManager::setUp(std::shared_ptr<contents::PageData> pageData) {
         return;
     }
     myPage = pageData;
-    rt::trace(u"set up the page : " + pageData->type);
+    rt::trace("set up the page : " + rt::printable(rt::toUtf8(pageData->type)));
     std::shared_ptr<rt::DisplayObject> body;
     pageTypes::ExternalPagesTypes* page = nullptr;
     if (pageData->type == u"textPage") {

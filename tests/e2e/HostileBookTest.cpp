@@ -7,12 +7,17 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "BookRun.h"
 #include "HostileBook.h"
+#include "Program.h"
 #include "app/events/PageEvent.h"
 #include "pageManager/PageManager.h"
+#include "platform/core/BookFile.h"
 #include "platform/core/Trace.h"
+#include "tests/TempFolder.h"
 
 using app::events::PageEvent;
 namespace fs = std::filesystem;
@@ -50,7 +55,11 @@ void readThrough(BookRun& book, std::initializer_list<const char16_t*> ids, cons
 
 }  // namespace
 
-TEST(HostileBook, NamesOutsideTheFolderAreRefusedAndNeverOpened) {
+namespace {
+
+// The book run headless through the resolver chosen.
+void refusesNamesOutsideAndOpensNone(rt::BookFile::Resolver resolver) {
+    rt::BookFile::chooseResolver(resolver);
     hostile::HostileBook hb(9);
     hostile::OpenWatch watch;
     hb.watchAll(watch);
@@ -75,6 +84,16 @@ TEST(HostileBook, NamesOutsideTheFolderAreRefusedAndNeverOpened) {
     // The watch does see an opening.
     std::ifstream(hb.outside / "secret.txt").get();
     EXPECT_EQ(watch.opened(), std::vector<std::string>{"secret.txt"});
+}
+
+}  // namespace
+
+TEST(HostileBook, NamesOutsideTheFolderAreRefusedAndNeverOpened) {
+    refusesNamesOutsideAndOpensNone(rt::BookFile::Resolver::Kernel);
+}
+
+TEST(HostileBook, NamesOutsideTheFolderAreRefusedAndNeverOpenedOnTheWalk) {
+    refusesNamesOutsideAndOpensNone(rt::BookFile::Resolver::Walk);
 }
 
 namespace {
@@ -162,4 +181,56 @@ TEST(HostileBook, ItsOwnFilesAreOpenedInsideItsFolderToo) {
     ASSERT_TRUE(book.tickUntil([&] { return book.opened.error().has_value(); }, 200));
     EXPECT_NE(book.opened.error()->find("named pipe"), std::string::npos) << *book.opened.error();
     EXPECT_FALSE(Vorel::appIsReady);
+}
+
+TEST(HostileBook, NamesCannotWriteLinesOrDriveTheTerminal) {
+    // Names that hold a line break and a line of the state log, or a terminal's escape: the whole
+    // book is read headless, page by page, and stderr holds each of them escaped, never raw.
+    if (!fs::exists(program::vorelBinary())) GTEST_SKIP() << "no vorel next to the test binary";
+    const std::string forged = "&#10;state: page FORGED textPage", clear = "&#27;[2J";
+    testsupport::TempFolder folder("vorel-forged");
+    const fs::path book = folder.path() / "book";
+    fs::copy(fs::path(VOREL_SOURCE_DIR) / "assets", book, fs::copy_options::recursive);
+    std::string data = hostile::readText(book / "Data" / "data.xml");
+    hostile::replaceOnce(data, "<music>media/music/garden-theme.mp3</music>",
+                         "<music>media/music/x" + forged + clear + ".mp3</music>");
+    hostile::replaceOnce(data, "<image>media/titles/preface.png</image>",
+                         "<image>media/titles/x" + forged + clear + ".png</image>");
+    hostile::replaceOnce(
+        data, "<page id=\"preface\">\n    <type>textPage</type>\n    <title>",
+        "<page id=\"preface" + forged + clear + "\">\n    <type>textPage</type>\n    <title>" + forged + clear);
+    hostile::replaceOnce(data, "id=\"preface\" level", "id=\"preface" + forged + clear + "\" level");
+    hostile::replaceOnce(data, "<link name=\"پیش‌درآمد",
+                         "<link name=\"" + forged + clear + "پیش‌درآمد");
+    hostile::replaceOnce(data, "<content>\nپشت کوچه", "<content>" + forged + clear + "\nپشت کوچه");
+    hostile::writeText(book / "Data" / "data.xml", data);
+    std::string art = hostile::readText(book / "art.xml");
+    hostile::replaceOnce(art, "file=\"media/art/sky.png\"", "file=\"media/art/x" + forged + clear + ".png\"");
+    hostile::writeText(book / "art.xml", art);
+
+    const fs::path err = folder.path() / "stderr";
+    program::run("cd '" + folder.path().string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY VOREL_STATE_LOG=1 HOME='" +
+                 (folder.path() / "home").string() + "' XDG_DATA_HOME='" + (folder.path() / "data").string() + "' '" +
+                 program::vorelBinary().string() + "' --trace --snapshots '" + (folder.path() / "shots").string() +
+                 "' '" + book.string() + "' >/dev/null 2>'" + err.string() + "'");
+    const std::string said = program::readFile(err);
+    EXPECT_EQ(said.find('\x1b'), std::string::npos) << said;
+    EXPECT_EQ(said.find("\nstate: page FORGED"), std::string::npos) << said;
+    // Each kind of line did quote the names, escaped.
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < said.size();) {
+        size_t end = std::min(said.find('\n', at), said.size());
+        lines.push_back(said.substr(at, end - at));
+        at = end + 1;
+    }
+    for (const char* kind : {"cannot load image ", "sound \"", "art image ", "state: page preface\\n",
+                             "page title is : ", "load content: ", "[IOErrorEvent "}) {
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [&](const std::string& line) {
+                                    return line.find(kind) != std::string::npos &&
+                                           line.find("state: page FORGED textPage\\x1b[2J") != std::string::npos;
+                                }))
+            << kind << "\n"
+            << said;
+    }
 }

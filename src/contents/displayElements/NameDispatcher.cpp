@@ -26,7 +26,7 @@ void NameDispatcher::generateLink(rt::MouseEvent&) {
         auto link = std::make_shared<LinkData>();
         link->level = 0;
         link->id = name();
-        rt::trace(u"selected page is : " + name());
+        rt::trace("selected page is : " + rt::printable(rt::toUtf8(name())));
         // A level-0 link leaves this page alone in the history.
         PageEvent request(PageEvent::PAGE_CHANGED, link);
         dispatchEvent(request);

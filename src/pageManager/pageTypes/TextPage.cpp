@@ -31,7 +31,7 @@ rt::String TextPage::htmlDocument(const rt::String& content, bool tablet) {
 
 void TextPage::setUp(std::shared_ptr<contents::PageData> pageData) {
     const auto& page = *rt::checked(pageData, "pageData");
-    rt::trace(u"load content: " + page.content);
+    rt::trace("load content: " + rt::printable(rt::toUtf8(page.content)));
     if (!stageWeb) {
         stageWeb = std::make_shared<rt::StageWebView>();
         stageWeb->setStage(stage());

@@ -16,7 +16,7 @@ PageTitles::PageTitles() : rt::MovieClip(u"PageTitles") {
 
 void PageTitles::setUp(std::shared_ptr<contents::PageData> pageData) {
     auto& page = *rt::checked(pageData, "page");
-    rt::trace(u"page title is : " + page.type + u" " + page.title);
+    rt::trace("page title is : " + rt::printable(rt::toUtf8(page.type + u" " + page.title)));
     rt::checked(image, "image_mc")->setUp(page.imageTarget);
     rt::checked(text, "title_mc")->setUp(page.title);
 }

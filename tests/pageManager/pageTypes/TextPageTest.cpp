@@ -112,7 +112,7 @@ TEST_F(TextPageTest, PhoneShowsTheDocumentOverThePlaceholderInStageSpace) {
     rt::TraceCapture cap;
     rt::String content = u"بخش [[b]]اول[[/b]]\r\nبخش دوم";
     auto body = show(content);
-    EXPECT_TRUE(cap.hasTrace(rt::toUtf8(u"load content: " + content)));
+    EXPECT_TRUE(cap.hasTrace("load content: " + rt::printable(rt::toUtf8(content))));
     auto& rec = recording();
     EXPECT_EQ(rec.document(), document(u"20", u"بخش <b>اول</b><br><br>بخش دوم"));
     EXPECT_EQ(rec.mimeType(), u"text/html");
