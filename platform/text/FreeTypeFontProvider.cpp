@@ -6,6 +6,7 @@
 #include FT_ADVANCES_H
 #include FT_TRUETYPE_TABLES_H
 
+#include "platform/core/String.h"
 #include "platform/core/Trace.h"
 #include "platform/text/CharFormat.h"
 
@@ -139,7 +140,7 @@ void FreeTypeFontProvider::build(Face& f, const String& family, bool bold, bool 
         if (wanted != def) {
             if (!warned_[wanted]) {
                 warned_[wanted] = true;
-                warn("font family \"" + wanted + "\" is not installed; using \"" + def + "\"");
+                warn("font family \"" + printable(wanted) + "\" is not installed; using \"" + def + "\"");
             }
             Located d;
             if (locate(def, bold, italic, d)) at = d;
