@@ -544,6 +544,10 @@ private:
         std::optional<Lines>& cached = byHyphens_[hyphens];
         if (cached) return *cached;
         Lines& out = cached.emplace();
+        // Hyphens in front add a line or two at most to those of the text alone.
+        const size_t expected = hyphens == 0 ? 8 : byHyphens_[0]->start.size() + 2;
+        out.start.reserve(expected);
+        out.decided.reserve(expected);
         const size_t h = hyphens;
         const long long shift = static_cast<long long>(h);
         rt::TextLayout::wrap(
