@@ -712,8 +712,13 @@ void Unicode::fastUnicodeOnLines(rt::TextField* yourTextField, const rt::String&
 void Unicode::HTMLfastUnicodeOnLines(rt::TextField* yourTextField, const rt::String& tex, bool justify) {
     rt::TextField& field = *rt::checked(yourTextField, "yourTextField");
     std::vector<rt::String> lines;
-    for (const rt::String& paragraph : rt::split(entersCorrection(tex), u"\n"))
-        richParagraphLines(field, HTMLUnicode(paragraph), justify, lines);
+    const std::vector<rt::String> paragraphs = rt::split(entersCorrection(tex), u"\n");
+    for (const rt::String& paragraph : paragraphs) richParagraphLines(field, HTMLUnicode(paragraph), justify, lines);
+    // A row of one line is in the field already, as writing it back would leave it (a field
+    // that fits its box to a text it does not wrap would move by the round trip's rounding).
+    if (paragraphs.size() == 1 && lines.size() == 1 &&
+        (field.wordWrap() || field.autoSize() == rt::TextFieldAutoSize::NONE))
+        return;
     field.setText(rt::String());
     for (size_t i = 0; i < lines.size(); ++i) {
         const int tc2 = field.length();
