@@ -16,7 +16,8 @@
 //
 // BM_MenuRow: one row of a menu page as the menu page builds it, TextPutter::OnBigField with
 // shaping and a bitmap snapshot, into a 300-pixel multiline word-wrapping field with the
-// installed Persian font, for link names of 20, 60 and 120 characters. Goal: < 1 ms at 120.
+// installed Persian font, for link names of 20, 60 and 120 characters, and of 4096, the longest
+// a menu row shows. Goals: < 1 ms at 120, < 5 ms at 4096.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -297,5 +298,5 @@ BENCHMARK(BM_MarkRun)
     ->Range(10000, 1000000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
-BENCHMARK(BM_MenuRow)->Arg(20)->Arg(60)->Arg(120)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MenuRow)->Arg(20)->Arg(60)->Arg(120)->Arg(4096)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -29,6 +29,8 @@ rt::String bottomUp(const rt::String& fieldText) {
     return joined;
 }
 
+constexpr size_t kLongestRichText = 16 * 4096;
+
 bool hasBreak(const rt::String& s) {
     return s.find_first_of(u"\r\n") != rt::String::npos;
 }
@@ -71,16 +73,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         // The rich breaker hands the field only rich forms the field wrote itself, so no
-        // text may make it throw.
+        // text may make it throw. Its one caller, the menu row, shows at most 4096 units: it is
+        // given up to 16 times that, enough for any cost that grows faster than the text to
+        // show, while a row of a hard break after every letter (a line each) stays well within
+        // the time limit in the sanitizer builds.
         case 2:
-            setting.shaper.HTMLfastUnicodeOnLines(field.get(), text, op & 4);
+            setting.shaper.HTMLfastUnicodeOnLines(field.get(), text.substr(0, kLongestRichText), op & 4);
             break;
         case 3:
             // The older layout shapes every prefix of every line again: kept to short texts.
             if (op & 32) {
                 if (text.size() <= 256) setting.shaper.UnicodeSet(field.get(), text, op & 8, op & 4);
             } else {
-                UnicodeStatic::htmlText(field.get(), text, false, op & 4, op & 8);
+                UnicodeStatic::htmlText(field.get(), text.substr(0, kLongestRichText), false, op & 4, op & 8);
             }
             break;
     }

@@ -480,53 +480,43 @@ const rt::String kEnterXml = u"<flashrichtext version=\"1\"><textformat>(\n)</te
 
 // A cut must never fall between the two halves of a surrogate pair: it moves back one unit
 // so that the pair stays on the line that begins there.
-size_t keepPairTogether(const rt::String& text, size_t pos) {
+size_t keepPairTogether(std::u16string_view text, size_t pos) {
     if (pos > 0 && pos < text.size() && isHighSurrogate(text[pos - 1]) && isLowSurrogate(text[pos])) return pos - 1;
     return pos;
 }
 
 }  // namespace
 
-size_t Unicode::firstSplitter(const rt::String& line) const {
-    size_t cut = rt::String::npos;
+size_t Unicode::firstSplitter(std::u16string_view line) const {
+    size_t cut = std::u16string_view::npos;
     for (const rt::String& s : splitters) {
         const size_t p = line.find(s);
-        if (p != rt::String::npos && p < cut) cut = p;
+        if (p != std::u16string_view::npos && p < cut) cut = p;
     }
-    return cut == rt::String::npos ? 0 : cut;
+    return cut == std::u16string_view::npos ? 0 : cut;
 }
 
 // The field lays its text out greedily from the string's first character, so where its last
 // line begins depends on every line before it. A breaking pass asks that of the paragraph cut
 // to its first `end` characters with h hyphens in front, for h = 1, 2, ... until the field
 // shows one line more; laying each of those out in the field costs the whole remainder, and a
-// long paragraph has as many passes as lines. The field's own rules (platform/text/TextLayout)
-// are replayed here instead on advances measured once: the lines of hyphens + the whole
-// paragraph are worked out once for each h, with the index of the character each line's end
-// was decided on, and a cut to `end` only ends the wrapping at the first line that decides on
-// a character at or past `end` (a character before `end` reads the same in both texts).
+// long paragraph has as many passes as lines. Instead the field's own wrapping
+// (TextLayout::wrap) is run on hyphens + the whole paragraph once for each h, on the advances
+// the field measured once, keeping the index each line's end was decided on: a cut to `end`
+// only ends the wrapping at the first line that decides on a character at or past `end` (a
+// character before `end` reads the same in both texts).
 class Unicode::FieldWrap {
 public:
-    // The field holds the paragraph as it is shown, its characters formatted as shown.
-    explicit FieldWrap(const rt::TextField& field)
-        : text_(field.text()), wrap_(field.boxWidth() - 2 * rt::TextLayout::kGutter), wordWrap_(field.wordWrap()) {
-        const rt::TextLayout& layout = field.layout();
-        const rt::TextModel& model = field.model();
-        hyphen_ = layout.metrics(field.defaultCharFormat()).advance(u'-');
-        advance_.resize(text_.size());
-        size_t at = 0;
-        for (const rt::TextModel::Run& run : model.runs()) {
-            const rt::FontMetrics& fm = layout.metrics(model.format(run.format));
-            for (const size_t runEnd = at + run.length; at < runEnd; ++at) {
-                const char16_t c = text_[at];
-                char32_t cp = c;
-                if (isHighSurrogate(c) && at + 1 < text_.size() && isLowSurrogate(text_[at + 1]))
-                    cp = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(text_[at + 1]) - 0xDC00);
-                advance_[at] = fm.advance(cp);
-            }
-        }
-    }
+    // The characters [begin, end) of the field's text, with the advances the field gives the
+    // whole text (TextField::measure).
+    FieldWrap(const rt::TextField& field, const std::vector<double>& advances, size_t begin, size_t end)
+        : text_(std::u16string_view(field.text()).substr(begin, end - begin)),
+          advance_(advances.data() + begin),
+          hyphen_(field.layout().metrics(field.defaultCharFormat()).advance(u'-')),
+          wrap_(field.boxWidth() - 2 * rt::TextLayout::kGutter),
+          wordWrap_(field.wordWrap()) {}
 
+    std::u16string_view text() const { return text_; }
     // Whether hyphens in front can move the words at all.
     bool wordWrap() const { return wordWrap_; }
     // The number of lines of `hyphens` hyphens + the first `end` characters.
@@ -549,73 +539,38 @@ private:
         return static_cast<size_t>(it - l.decided.begin());
     }
 
-    // TextLayout::run on hyphens + text, step for step (the same sums in the same order, so
-    // the same lines).
     const Lines& lines(size_t hyphens) {
         if (hyphens >= byHyphens_.size()) byHyphens_.resize(hyphens + 1);
         std::optional<Lines>& cached = byHyphens_[hyphens];
         if (cached) return *cached;
         Lines& out = cached.emplace();
-        const long long h = static_cast<long long>(hyphens);
-        const long long n = h + static_cast<long long>(text_.size());
-        auto unit = [&](long long i) { return i < h ? u'-' : text_[static_cast<size_t>(i - h)]; };
-        auto finish = [&](long long start, long long decidedOn) {
-            out.start.push_back(start - h);
-            const long long d = decidedOn == kNever ? kNever : decidedOn - h;
-            out.decided.push_back(out.decided.empty() ? d : std::max(out.decided.back(), d));
-        };
-        constexpr long long kNone = -1;
-        long long lineStart = 0, breakAt = kNone;
-        double width = 0, widthAtBreak = 0;
-        long long i = 0;
-        while (i < n) {
-            const char16_t c = unit(i);
-            if (c == u'\n' || c == u'\r') {
-                long long end = i + 1;
-                if (c == u'\r' && end < n && unit(end) == u'\n') ++end;
-                finish(lineStart, end - 1);
-                lineStart = i = end;
-                width = 0;
-                breakAt = kNone;
-                continue;
-            }
-            const long long len = (isHighSurrogate(c) && i + 1 < n && isLowSurrogate(unit(i + 1))) ? 2 : 1;
-            const double a = i < h ? hyphen_ : advance_[static_cast<size_t>(i - h)];
-            if (c == u' ' || c == u'\t') {
-                width += a;
-                breakAt = i + len;
-                widthAtBreak = width;
-                i += len;
-                continue;
-            }
-            if (i > lineStart && width + a > wrap_) {
-                finish(lineStart, i + len - 1);
-                if (breakAt != kNone && breakAt > lineStart) {
-                    lineStart = breakAt;
-                    width -= widthAtBreak;
-                } else {
-                    lineStart = i;
-                    width = 0;
-                }
-                breakAt = kNone;
-                continue;  // the same character again, on the new line
-            }
-            width += a;
-            i += len;
-        }
-        finish(lineStart, kNever);
+        // Hyphens in front add a line or two at most to those of the text alone.
+        const size_t expected = hyphens == 0 ? 8 : byHyphens_[0]->start.size() + 2;
+        out.start.reserve(expected);
+        out.decided.reserve(expected);
+        const size_t h = hyphens;
+        const long long shift = static_cast<long long>(h);
+        rt::TextLayout::wrap(
+            h + text_.size(), wordWrap_, wrap_, [&](size_t i) { return i < h ? u'-' : text_[i - h]; },
+            [&](size_t i, char32_t) { return i < h ? hyphen_ : advance_[i - h]; },
+            [&](size_t start, size_t, double, size_t decidedOn) {
+                out.start.push_back(static_cast<long long>(start) - shift);
+                const long long d =
+                    decidedOn == rt::TextLayout::kLastLine ? kNever : static_cast<long long>(decidedOn) - shift;
+                out.decided.push_back(out.decided.empty() ? d : std::max(out.decided.back(), d));
+            });
         return out;
     }
 
-    const rt::String& text_;
-    std::vector<double> advance_;  // of the character that begins at each index
-    double hyphen_ = 0;
+    std::u16string_view text_;
+    const double* advance_;  // of the character that begins at each index of text_
+    double hyphen_;
     double wrap_;
     bool wordWrap_;
     std::vector<std::optional<Lines>> byHyphens_;
 };
 
-long long Unicode::nextCut(FieldWrap& wrap, const rt::String& text, size_t end) const {
+long long Unicode::nextCut(FieldWrap& wrap, size_t end) const {
     const int lineCount = wrap.numLines(0, end);
     // Hyphens in front of the text move its words only in a field that wraps them; in any
     // other field a paragraph with a hard break would never change its line count.
@@ -629,6 +584,7 @@ long long Unicode::nextCut(FieldWrap& wrap, const rt::String& text, size_t end) 
     } while (wrap.numLines(hyphens, end) == lineCount);
     --hyphens;
     const long long start = wrap.lastLineStart(hyphens, end);
+    const std::u16string_view text = wrap.text();
     // A last line that begins among the hyphens has its first splitter at its first character.
     const long long from = start < 0 ? start
                                      : start + static_cast<long long>(firstSplitter(text.substr(
@@ -642,16 +598,22 @@ long long Unicode::nextCut(FieldWrap& wrap, const rt::String& text, size_t end) 
 
 void Unicode::plainParagraphLines(rt::TextField& field, rt::String paragraph, std::vector<rt::String>& lines) {
     field.setText(paragraph);
-    FieldWrap wrap(field);
+    // A paragraph that fits on one line is that line.
+    if (field.numLines() <= 1) {
+        lines.push_back(std::move(paragraph));
+        return;
+    }
+    field.measure(advances_);
+    FieldWrap wrap(field, advances_, 0, paragraph.size());
     size_t end = paragraph.size();
     for (int cnt = 0; cnt < kPlainPassCap; ++cnt) {
-        const long long cut = nextCut(wrap, paragraph, end);
+        const long long cut = nextCut(wrap, end);
         if (cut <= 0) break;
         lines.push_back(paragraph.substr(static_cast<size_t>(cut), end - static_cast<size_t>(cut)));
         end = static_cast<size_t>(cut);
     }
     paragraph.resize(end);
-    lines.push_back(paragraph);
+    lines.push_back(std::move(paragraph));
 }
 
 void Unicode::richParagraphLines(rt::TextField& field, const rt::String& shaped, bool justify,
@@ -661,52 +623,56 @@ void Unicode::richParagraphLines(rt::TextField& field, const rt::String& shaped,
     // does: the pieces between breaks are broken one by one, and the break itself becomes the
     // boundary between their lines, so it never leaves an empty line behind. The shaped
     // paragraph runs from its logical end to its logical beginning, so the pieces are taken
-    // from the last to the first, as the lines of one paragraph are.
-    const rt::String text = field.text();
-    std::vector<rt::String> pieces;
+    // from the last to the first, as the lines of one paragraph are. The field lays a piece
+    // out as it would alone (its wrapping starts afresh after a break), so each is measured
+    // where it stands and its lines are written from there.
+    const rt::String& text = field.text();
+    std::vector<std::pair<size_t, size_t>> pieces;
     size_t pieceStart = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] != u'\n' && text[i] != u'\r') continue;
-        pieces.push_back(field.getXMLText(static_cast<int>(pieceStart), static_cast<int>(i)));
+        pieces.emplace_back(pieceStart, i);
         // CR LF is one break, as the field lays it out.
         if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
         pieceStart = i + 1;
     }
-    if (pieces.empty()) {
-        // The lines are written from the piece as the field reads it back from its rich form.
-        const rt::String whole = field.getXMLText();
-        field.setText(rt::String());
-        field.insertXMLText(0, 0, whole);
-        richPieceLines(field, whole, justify, lines);
-        return;
-    }
-    pieces.push_back(field.getXMLText(static_cast<int>(pieceStart)));
+    pieces.emplace_back(pieceStart, text.size());
+    // The lines are justified once every piece is broken: justifying lays each line out in the
+    // field, which then no longer holds the paragraph.
+    std::vector<size_t> toJustify;
+    const std::vector<rt::TextLine>& laid = field.layout().lines();
+    bool measured = false;
     for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
-        field.setText(rt::String());
-        field.insertXMLText(0, 0, *it);
-        richPieceLines(field, *it, justify, lines);
+        const auto [begin, end] = *it;
+        // A piece that fits on one line is that line: the field's line that begins where it
+        // begins reaches past its end.
+        const auto line = std::lower_bound(laid.begin(), laid.end(), begin,
+                                           [](const rt::TextLine& l, size_t at) { return l.start < at; });
+        if (line != laid.end() && line->start == begin && line->end >= end) {
+            lines.push_back(field.getXMLText(static_cast<int>(begin), static_cast<int>(end)));
+            continue;
+        }
+        if (!measured) field.measure(advances_);
+        measured = true;
+        richPieceLines(field, begin, end, justify ? &toJustify : nullptr, lines);
     }
+    for (size_t k : toJustify) lines[k] = justifyRichLine(field, lines[k]);
 }
 
-void Unicode::richPieceLines(rt::TextField& field, const rt::String& paragraph, bool justify,
+void Unicode::richPieceLines(rt::TextField& field, size_t begin, size_t pieceEnd, std::vector<size_t>* toJustify,
                              std::vector<rt::String>& lines) {
-    const rt::String simpleText = field.text();
-    FieldWrap wrap(field);
-    // The lines are taken from the field as it holds the whole piece, before justification
-    // (which lays each line out in the field) replaces it.
-    const size_t first = lines.size();
-    size_t end = simpleText.size();
+    FieldWrap wrap(field, advances_, begin, pieceEnd);
+    size_t end = pieceEnd - begin;
     for (int cnt = 0; cnt < kRichPassCap; ++cnt) {
-        const long long cut = nextCut(wrap, simpleText, end);
+        const long long cut = nextCut(wrap, end);
         // A cut that takes nothing off would never shorten the piece.
         if (cut <= 0 || static_cast<size_t>(cut) >= end) break;
-        lines.push_back(field.getXMLText(static_cast<int>(cut), static_cast<int>(end)));
+        if (toJustify) toJustify->push_back(lines.size());
+        lines.push_back(
+            field.getXMLText(static_cast<int>(begin + static_cast<size_t>(cut)), static_cast<int>(begin + end)));
         end = static_cast<size_t>(cut);
     }
-    const size_t cutLines = lines.size();
-    lines.push_back(end == simpleText.size() ? paragraph : field.getXMLText(0, static_cast<int>(end)));
-    if (justify)
-        for (size_t k = first; k < cutLines; ++k) lines[k] = justifyRichLine(field, lines[k]);
+    lines.push_back(field.getXMLText(static_cast<int>(begin), static_cast<int>(begin + end)));
 }
 
 size_t Unicode::randomBelow(size_t n) {
@@ -746,8 +712,13 @@ void Unicode::fastUnicodeOnLines(rt::TextField* yourTextField, const rt::String&
 void Unicode::HTMLfastUnicodeOnLines(rt::TextField* yourTextField, const rt::String& tex, bool justify) {
     rt::TextField& field = *rt::checked(yourTextField, "yourTextField");
     std::vector<rt::String> lines;
-    for (const rt::String& paragraph : rt::split(entersCorrection(tex), u"\n"))
-        richParagraphLines(field, HTMLUnicode(paragraph), justify, lines);
+    const std::vector<rt::String> paragraphs = rt::split(entersCorrection(tex), u"\n");
+    for (const rt::String& paragraph : paragraphs) richParagraphLines(field, HTMLUnicode(paragraph), justify, lines);
+    // A row of one line is in the field already, as writing it back would leave it (a field
+    // that fits its box to a text it does not wrap would move by the round trip's rounding).
+    if (paragraphs.size() == 1 && lines.size() == 1 &&
+        (field.wordWrap() || field.autoSize() == rt::TextFieldAutoSize::NONE))
+        return;
     field.setText(rt::String());
     for (size_t i = 0; i < lines.size(); ++i) {
         const int tc2 = field.length();

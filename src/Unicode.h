@@ -8,12 +8,12 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "platform/core/String.h"
-#include "platform/text/TextFormat.h"
 
 namespace rt {
 class TextField;
@@ -74,17 +74,18 @@ private:
     void plainParagraphLines(rt::TextField& field, rt::String paragraph, std::vector<rt::String>& lines);
     void richParagraphLines(rt::TextField& field, const rt::String& shaped, bool justify,
                             std::vector<rt::String>& lines);
-    // One piece of a rich paragraph without hard breaks, which the field holds as `paragraph`.
-    void richPieceLines(rt::TextField& field, const rt::String& paragraph, bool justify,
+    // The piece [begin, end) of the rich paragraph the field holds, between hard breaks, in
+    // more than one line (advances_ measured); the index of each line to justify goes to
+    // toJustify unless it is null.
+    void richPieceLines(rt::TextField& field, size_t begin, size_t end, std::vector<size_t>* toJustify,
                         std::vector<rt::String>& lines);
-    // Where the next line of the paragraph the field holds begins, when the paragraph is cut to
-    // its first `end` characters: the line the field shows last once hyphens in front of the
-    // text fill it as far as they can without adding a line, cut at its first splitter. 0 or
-    // less when nothing is to be cut off (one line, or a field whose wrapping hyphens cannot
-    // change).
-    long long nextCut(FieldWrap& wrap, const rt::String& text, size_t end) const;
+    // Where the next line of the paragraph begins, when the paragraph is cut to its first `end`
+    // characters: the line the field shows last once hyphens in front of the text fill it as
+    // far as they can without adding a line, cut at its first splitter. 0 or less when nothing
+    // is to be cut off (one line, or a field whose wrapping hyphens cannot change).
+    long long nextCut(FieldWrap& wrap, size_t end) const;
     // The lowest index in `line` of any splitter; 0 when there is none.
-    size_t firstSplitter(const rt::String& line) const;
+    size_t firstSplitter(std::u16string_view line) const;
     rt::String justifyRichLine(rt::TextField& field, const rt::String& line);
 
     std::pair<rt::String, rt::String> htmlSplit(const rt::String& tex, long long I) const;
@@ -161,6 +162,8 @@ private:
     UnitTable<int8_t, kUnknown> typeHirostic;
     std::unordered_map<rt::String, uint8_t> typeHirosticTexts;
     std::mt19937 random_{std::random_device{}()};
+    // The advances of the paragraph being broken (kept so that its storage is reused).
+    std::vector<double> advances_;
     // How often the letter table was consulted by a classification (tests read it).
     mutable uint64_t tableReads_ = 0;
 };

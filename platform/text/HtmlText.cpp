@@ -111,7 +111,8 @@ std::optional<double> parseSize(const String& v, double current) {
     double x = toNumber(String(s));
     if (!std::isfinite(x)) return std::nullopt;
     double size = relative ? current + x : x;
-    if (!(size > 0)) return std::nullopt;
+    // Two large relative steps can overflow.
+    if (!(size > 0) || !std::isfinite(size)) return std::nullopt;
     return size;
 }
 

@@ -10,6 +10,7 @@
 // resizes the box (so that the shown size becomes the value) and leaves scaleX and scaleY
 // alone. Text sits 2 pixels inside the box on every side and is clipped to the box.
 #include <cstdint>
+#include <vector>
 
 #include "platform/display/DisplayObject.h"
 #include "platform/display/Symbol.h"
@@ -92,6 +93,8 @@ public:
     // For drawing: the characters with their formats, and the current layout.
     const TextModel& model() const { return model_; }
     const TextLayout& layout() const;
+    // The advance the layout gives the character that begins at each index (TextLayout::measure).
+    void measure(std::vector<double>& out) const { layout_.measure(model_, out); }
     const CharFormat& defaultCharFormat() const { return default_; }
 
 private:

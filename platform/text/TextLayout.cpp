@@ -83,84 +83,66 @@ void TextLayout::finishLine(const TextModel& model, uint32_t start, uint32_t end
     lines_.push_back(line);
 }
 
+class TextLayout::RunCursor {
+public:
+    RunCursor(const TextModel& model, const std::vector<const FontMetrics*>& cache)
+        : runs_(model.runs()), cache_(cache) {
+        if (!runs_.empty()) {
+            runEnd_ = runs_[0].length;
+            fm_ = cache_[runs_[0].format];
+        }
+    }
+    const FontMetrics& at(size_t i) {
+        while (i >= runEnd_ && run_ + 1 < runs_.size()) {
+            ++run_;
+            runEnd_ += runs_[run_].length;
+            fm_ = cache_[runs_[run_].format];
+        }
+        return *fm_;
+    }
+
+private:
+    const std::vector<TextModel::Run>& runs_;
+    const std::vector<const FontMetrics*>& cache_;
+    size_t run_ = 0;
+    size_t runEnd_ = 0;
+    const FontMetrics* fm_ = nullptr;
+};
+
+void TextLayout::measureRuns(const TextModel& model) {
+    refreshCache(model);
+    for (const auto& r : model.runs())
+        if (!cache_[r.format]) cache_[r.format] = &metrics(model.format(r.format));
+}
+
+void TextLayout::measure(const TextModel& model, std::vector<double>& out) {
+    measureRuns(model);
+    const String& t = model.text();
+    out.assign(t.size(), 0.0);
+    RunCursor cursor(model, cache_);
+    // Without wrapping every character is measured once, in order.
+    wrap(
+        t.size(), false, 0, [&](size_t i) { return t[i]; },
+        [&](size_t i, char32_t cp) { return out[i] = cursor.at(i).advance(cp); },
+        [](size_t, size_t, double, size_t) {});
+}
+
 void TextLayout::run(const TextModel& model, bool wordWrap, double boxWidth, const CharFormat& emptyFormat) {
     lines_.clear();
     boxWidth_ = boxWidth;
     emptyFormat_ = &emptyFormat;
     metricRun_ = 0;
     metricRunStart_ = 0;
-    refreshCache(model);
-    for (const auto& r : model.runs())
-        if (!cache_[r.format]) cache_[r.format] = &metrics(model.format(r.format));
+    measureRuns(model);
 
     const String& t = model.text();
-    const auto& runs = model.runs();
-    const uint32_t n = static_cast<uint32_t>(t.size());
-    const double wrap = wordWrap ? boxWidth - 2 * kGutter : 0;
-    constexpr uint32_t kNone = UINT32_MAX;
-
-    uint32_t lineStart = 0;
-    double width = 0;           // of [lineStart, i), hanging spaces included
-    double visible = 0;         // the same without the spaces at its end
-    uint32_t breakAt = kNone;   // where a line may start: after the last spaces seen
-    double widthAtBreak = 0;    // `width` at breakAt
-    double visibleAtBreak = 0;  // `visible` at breakAt
-
-    size_t runIndex = 0;
-    uint32_t runEnd = runs.empty() ? 0 : runs[0].length;
-    const FontMetrics* fm = runs.empty() ? nullptr : cache_[runs[0].format];
-
-    uint32_t i = 0;
-    while (i < n) {
-        while (i >= runEnd && runIndex + 1 < runs.size()) {
-            ++runIndex;
-            runEnd += runs[runIndex].length;
-            fm = cache_[runs[runIndex].format];
-        }
-        char16_t c = t[i];
-        if (c == u'\n' || c == u'\r') {
-            uint32_t end = i + 1;
-            if (c == u'\r' && end < n && t[end] == u'\n') ++end;
-            finishLine(model, lineStart, end, visible);
-            lineStart = i = end;
-            width = visible = 0;
-            breakAt = kNone;
-            continue;
-        }
-        char32_t cp = c;
-        uint32_t len = 1;
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && t[i + 1] >= 0xDC00 && t[i + 1] < 0xE000) {
-            cp = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(t[i + 1]) - 0xDC00);
-            len = 2;
-        }
-        double a = fm->advance(cp);
-        if (c == u' ' || c == u'\t') {
-            width += a;
-            breakAt = i + len;
-            widthAtBreak = width;
-            visibleAtBreak = visible;
-            i += len;
-            continue;
-        }
-        if (wordWrap && i > lineStart && width + a > wrap) {
-            if (breakAt != kNone && breakAt > lineStart) {
-                finishLine(model, lineStart, breakAt, visibleAtBreak);
-                lineStart = breakAt;
-                width -= widthAtBreak;
-                visible = width;
-            } else {
-                finishLine(model, lineStart, i, visible);
-                lineStart = i;
-                width = visible = 0;
-            }
-            breakAt = kNone;
-            continue;  // the same character again, on the new line
-        }
-        width += a;
-        visible = width;
-        i += len;
-    }
-    finishLine(model, lineStart, n, visible);
+    RunCursor cursor(model, cache_);
+    wrap(
+        t.size(), wordWrap, wordWrap ? boxWidth - 2 * kGutter : 0, [&](size_t i) { return t[i]; },
+        [&](size_t i, char32_t cp) { return cursor.at(i).advance(cp); },
+        [&](size_t start, size_t end, double width, size_t) {
+            finishLine(model, static_cast<uint32_t>(start), static_cast<uint32_t>(end), width);
+        });
 
     textWidth_ = 0;
     textHeight_ = 0;

@@ -4,6 +4,7 @@
 // after the spaces before the first word that no longer fits; a word longer than the line is
 // broken inside. Spaces at the end of a line hang past its edge and do not count in its width.
 // A layout reuses its storage: laying out text of a size seen before allocates nothing.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -39,8 +40,29 @@ public:
     const FontMetrics& metrics(const TextModel& model, uint32_t format);
     const FontMetrics& metrics(const CharFormat& f) const;
 
+    // The advance run() gives the character that begins at each index of the model's text (a
+    // pair's second half: 0), into `out`.
+    void measure(const TextModel& model, std::vector<double>& out);
+
+    // The wrapping itself, which run() and anything that must know where the layout breaks a
+    // text use alike. The text is n UTF-16 units, `unitAt(i)` each of them; `advanceAt(i, cp)`
+    // is the advance of the character cp that begins at i, asked for with indexes that never go
+    // down. `onLine(start, end, width, decidedOn)` is called for each line in order: [start,
+    // end) with its line break, its width without hanging spaces, and the last index read to
+    // decide where it ends (kLastLine for the line that ends with the text; the values never go
+    // down). A line decided below m comes out the same for every text whose first m units are
+    // these, whatever follows them.
+    static constexpr size_t kLastLine = SIZE_MAX;
+    template <class UnitAt, class AdvanceAt, class OnLine>
+    static void wrap(size_t n, bool wordWrap, double wrapWidth, UnitAt&& unitAt, AdvanceAt&& advanceAt,
+                     OnLine&& onLine);
+
 private:
     void refreshCache(const TextModel& model);
+    // Fills the cache for every format the model's runs use.
+    void measureRuns(const TextModel& model);
+    // The measures of the run holding index i, for indexes that never go down.
+    class RunCursor;
     void finishLine(const TextModel& model, uint32_t start, uint32_t end, double width);
 
     std::vector<TextLine> lines_;
@@ -55,5 +77,66 @@ private:
     size_t metricRun_ = 0;
     uint32_t metricRunStart_ = 0;
 };
+
+template <class UnitAt, class AdvanceAt, class OnLine>
+void TextLayout::wrap(size_t n, bool wordWrap, double wrapWidth, UnitAt&& unitAt, AdvanceAt&& advanceAt,
+                      OnLine&& onLine) {
+    constexpr size_t kNone = SIZE_MAX;
+    size_t lineStart = 0;
+    double width = 0;           // of [lineStart, i), hanging spaces included
+    double visible = 0;         // the same without the spaces at its end
+    size_t breakAt = kNone;     // where a line may start: after the last spaces seen
+    double widthAtBreak = 0;    // `width` at breakAt
+    double visibleAtBreak = 0;  // `visible` at breakAt
+    size_t i = 0;
+    while (i < n) {
+        const char16_t c = unitAt(i);
+        if (c == u'\n' || c == u'\r') {
+            size_t end = i + 1;
+            if (c == u'\r' && end < n && unitAt(end) == u'\n') ++end;
+            onLine(lineStart, end, visible, end - 1);
+            lineStart = i = end;
+            width = visible = 0;
+            breakAt = kNone;
+            continue;
+        }
+        char32_t cp = c;
+        size_t len = 1;
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < n) {
+            const char16_t low = unitAt(i + 1);
+            if (low >= 0xDC00 && low < 0xE000) {
+                cp = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(low) - 0xDC00);
+                len = 2;
+            }
+        }
+        const double a = advanceAt(i, cp);
+        if (c == u' ' || c == u'\t') {
+            width += a;
+            breakAt = i + len;
+            widthAtBreak = width;
+            visibleAtBreak = visible;
+            i += len;
+            continue;
+        }
+        if (wordWrap && i > lineStart && width + a > wrapWidth) {
+            if (breakAt != kNone && breakAt > lineStart) {
+                onLine(lineStart, breakAt, visibleAtBreak, i + len - 1);
+                lineStart = breakAt;
+                width -= widthAtBreak;
+                visible = width;
+            } else {
+                onLine(lineStart, i, visible, i + len - 1);
+                lineStart = i;
+                width = visible = 0;
+            }
+            breakAt = kNone;
+            continue;  // the same character again, on the new line
+        }
+        width += a;
+        visible = width;
+        i += len;
+    }
+    onLine(lineStart, n, visible, kLastLine);
+}
 
 }  // namespace rt

@@ -78,6 +78,10 @@ TEST(HtmlText, MalformedInputIsShownNeverRejected) {
 
     TextModel m = readHtml("<FONT COLOR=\"nonsense\" SIZE=\"-100\" FACE=\"\">x</FONT>");
     EXPECT_EQ(m.formatAt(0), CharFormat());
+    // Two large relative steps would overflow: the second is not taken, so every size a field
+    // holds can be written out and read back.
+    m = readHtml("<FONT SIZE=\"+1e308\"><FONT SIZE=\"+1e308\">x</FONT></FONT>");
+    EXPECT_EQ(m.formatAt(0).size, 12 + 1e308);
     m = readHtml("<B><I>x</B>y</I>");
     EXPECT_TRUE(m.formatAt(0).bold && m.formatAt(0).italic);
     EXPECT_FALSE(m.formatAt(1).bold || m.formatAt(1).italic);

@@ -144,3 +144,70 @@ TEST_F(TextLayoutTest, SurrogatePairIsOneGlyph) {
     layout.run(m, false, 100, empty);
     EXPECT_DOUBLE_EQ(layout.textWidth(), 12);
 }
+
+namespace {
+
+struct WrappedLine {
+    size_t start, end, decidedOn;
+    bool operator==(const WrappedLine&) const = default;
+};
+
+// The lines TextLayout::wrap gives a text of fixed 6-pixel advances (a pair: one character).
+std::vector<WrappedLine> wrapped(const String& t, double wrapWidth) {
+    std::vector<WrappedLine> out;
+    TextLayout::wrap(
+        t.size(), true, wrapWidth, [&](size_t i) { return t[i]; }, [](size_t, char32_t) { return 6.0; },
+        [&](size_t start, size_t end, double, size_t decidedOn) {
+            out.push_back({start, end, decidedOn});
+        });
+    return out;
+}
+
+}  // namespace
+
+TEST_F(TextLayoutTest, WrapTellsTheCharacterEachLineEndWasDecidedOn) {
+    constexpr size_t kLast = TextLayout::kLastLine;
+    struct Case {
+        const char16_t* text;
+        std::vector<WrappedLine> lines;
+    } cases[] = {
+        {u"", {{0, 0, kLast}}},
+        {u"aaaa bbbb cccc", {{0, 10, 10}, {10, 14, kLast}}},  // the first c overflows
+        {u"abcdefghijklmno", {{0, 10, 10}, {10, 15, kLast}}},
+        {u"a\nb", {{0, 2, 1}, {2, 3, kLast}}},
+        {u"a\r\nb", {{0, 3, 2}, {3, 4, kLast}}},
+        {u"aaaaaaaaaa\U0001F600b", {{0, 10, 11}, {10, 13, kLast}}},                // a pair is read whole
+        {u"aa bbbbbbbbbbbbbbbbbbbb", {{0, 3, 10}, {3, 13, 13}, {13, 23, kLast}}},  // decided where it overflowed
+    };
+    for (const Case& c : cases) EXPECT_EQ(wrapped(c.text, 60), c.lines) << toUtf8(c.text);
+}
+
+TEST_F(TextLayoutTest, ALineDecidedBeforeACutIsTheSameInTheCutText) {
+    // What the line breakers rely on: the lines of a text up to one decided at or past m are
+    // the lines of its first m units, whatever follows.
+    const String texts[] = {u"aaaa bbbb cccc dddd eeeeeeeeeeeeeeee f", u"a b\nccccccccccccccccccccc  d\r\ne",
+                            u"  aaaaaaaaa   bbbbbbbbb \U0001F600\U0001F600\U0001F600 c"};
+    for (const String& t : texts) {
+        const std::vector<WrappedLine> whole = wrapped(t, 60);
+        for (size_t m = 0; m <= t.size(); ++m) {
+            const std::vector<WrappedLine> cut = wrapped(t.substr(0, m), 60);
+            for (size_t k = 0; k < whole.size() && whole[k].decidedOn < m; ++k) {
+                ASSERT_LT(k, cut.size());
+                EXPECT_EQ(cut[k].start, whole[k].start) << toUtf8(t) << " cut to " << m;
+                EXPECT_EQ(cut[k].end, whole[k].end) << toUtf8(t) << " cut to " << m;
+            }
+        }
+    }
+}
+
+TEST_F(TextLayoutTest, MeasureGivesTheAdvancesOfTheLayout) {
+    TextModel m;
+    CharFormat big;
+    big.size = 24;
+    m.append(u"a\U0001F600", CharFormat());
+    m.append(u"b c", big);
+    TextLayout layout;
+    std::vector<double> advances{1, 2, 3, 4, 5, 6, 7, 8};  // replaced, not appended to
+    layout.measure(m, advances);
+    EXPECT_EQ(advances, (std::vector<double>{6, 6, 0, 12, 12, 12}));
+}
