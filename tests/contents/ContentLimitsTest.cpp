@@ -13,28 +13,12 @@
 #include "platform/core/Errors.h"
 #include "platform/core/Trace.h"
 #include "platform/core/XmlParts.h"
+#include "tests/contents/ContentsRefusal.h"
 
 using contents::Contents;
 using contents::PageData;
 
 namespace {
-
-// The one line that each way of reading gives for a refused file (its bytes, its decoded text,
-// and the load's reading of the bytes in place); the three agree.
-std::string budgetRefusal(const std::string& bytes) {
-    auto told = [&](auto&& read) {
-        rt::TraceCapture cap;
-        EXPECT_THROW(read(), rt::TypeError);
-        return cap.warnings();
-    };
-    const auto fromView = told([&] { return Contents::parsePages(std::string_view(bytes), "f.xml"); });
-    const auto fromText = told([&] { return Contents::parsePages(rt::fromUtf8(bytes), "f.xml"); });
-    std::string rewritten = bytes;
-    const auto inPlace = told([&] { return Contents::parsePages(rewritten, rt::fromUtf8(bytes), "f.xml"); });
-    EXPECT_EQ(fromText, fromView);
-    EXPECT_EQ(inPlace, fromView);
-    return fromView.size() == 1 ? fromView[0] : std::string();
-}
 
 // The line the reading of a file's bytes gives for a refused file: for faults found in the
 // tree, whose placing the three ways share (ContentsTest), and which are costly to build thrice.
@@ -85,8 +69,9 @@ TEST(ContentLimits, AMillionPartsAreReadAndOneMoreIsRefusedWhereItStands) {
 
     const std::string over = head + times("<x/>", 1000000 - 2) + "</d>";
     const size_t column = over.size() - 4 - 4 - over.find('\n');  // the last <x/>
-    EXPECT_NE(budgetRefusal(over).find("\"f.xml\" is not well-formed XML at line 2, column " + std::to_string(column) +
-                                       ": More than 1000000 elements, attributes and texts"),
+    EXPECT_NE(contentstest::refusalOf(over).find("\"f.xml\" is not well-formed XML at line 2, column " +
+                                                 std::to_string(column) +
+                                                 ": More than 1000000 elements, attributes and texts"),
               std::string::npos);
 }
 

@@ -6,6 +6,7 @@
 #include "contents/Contents.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Trace.h"
+#include "tests/contents/ContentsRefusal.h"
 
 using contents::Contents;
 using contents::PageData;
@@ -329,23 +330,6 @@ TEST(Contents, PositionsOfFaultsInBytesCountCharacters) {
 
 namespace {
 
-// The one line that each way of reading gives for a refused file (its bytes, its decoded
-// text, and the load's reading of the bytes in place); the three agree.
-std::string contentsRefusal(const std::string& bytes) {
-    auto told = [&](auto&& read) {
-        rt::TraceCapture cap;
-        EXPECT_THROW(read(), rt::TypeError);
-        return cap.warnings();
-    };
-    const auto fromView = told([&] { return Contents::parsePages(std::string_view(bytes), "f.xml"); });
-    const auto fromText = told([&] { return Contents::parsePages(rt::fromUtf8(bytes), "f.xml"); });
-    std::string rewritten = bytes;
-    const auto inPlace = told([&] { return Contents::parsePages(rewritten, rt::fromUtf8(bytes), "f.xml"); });
-    EXPECT_EQ(fromText, fromView);
-    EXPECT_EQ(inPlace, fromView);
-    return fromView.size() == 1 ? fromView[0] : std::string();
-}
-
 std::string repeated(const std::string& s, int times) {
     std::string out;
     for (int i = 0; i < times; ++i) out += s;
@@ -389,7 +373,7 @@ TEST(Contents, ElementsNestAsDeepAsTheLimitAndAnyDeeperIsRefusedWhereItOpens) {
     const std::string tooDeep = document(deepest + 1);
     // Line 2; the column of the name in the innermost element's tag, the last one opened.
     const size_t column = tooDeep.rfind("<a") - tooDeep.find('\n') + 1;
-    const std::string told = contentsRefusal(tooDeep);
+    const std::string told = contentstest::refusalOf(tooDeep);
     EXPECT_NE(told.find("\"f.xml\" is not well-formed XML at line 2, column " + std::to_string(column) +
                         ": Elements nested more than 1000 levels deep"),
               std::string::npos)
@@ -427,7 +411,7 @@ TEST(Contents, AFileSavedAsUtf16IsToldToBeSavedAsUtf8) {
         {"big-endian after a line break", true, false, u"\n<d/>"},
     };
     for (const Utf16Case& c : cases) {
-        const std::string told = contentsRefusal(utf16Bytes(c));
+        const std::string told = contentstest::refusalOf(utf16Bytes(c));
         EXPECT_NE(
             told.find("\"f.xml\" is not well-formed XML at line 1, column 1: The file is UTF-16; save it as UTF-8"),
             std::string::npos)
