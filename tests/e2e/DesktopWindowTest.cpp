@@ -30,6 +30,7 @@
 #include "HostileBook.h"
 #include "Program.h"
 #include "hosts/ViewMapping.h"
+#include "platform/core/String.h"
 #include "tests/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -436,9 +437,9 @@ TEST(DesktopWindow, ABubblewrapThatNeverAnswersCostsTheSandboxNotTheWindow) {
 }
 
 // A bubblewrap that cannot do one thing the engine's launch asks for (mount a fresh /proc, as in a
-// container that masks it, or install a seccomp filter), whether asked on its command line or in
-// the arguments it reads from a descriptor as the engine passes them: the program does not abort,
-// and text pages show without the sandbox, with one line that says why.
+// container that masks it, make a /dev, or install a seccomp filter), whether asked on its command
+// line or in the arguments it reads from a descriptor as the engine passes them: the program does
+// not abort, and text pages show without the sandbox, with one line that says why.
 TEST(DesktopWindow, ABubblewrapThatCannotDoWhatTheEngineAsksCostsTheSandboxNotTheProgram) {
     if (std::string why = windowMissing(vorelBinary()); !why.empty()) GTEST_SKIP() << why;
     struct Case {
@@ -446,6 +447,7 @@ TEST(DesktopWindow, ABubblewrapThatCannotDoWhatTheEngineAsksCostsTheSandboxNotTh
         const char* message;
     };
     for (const Case& c : {Case{"--proc", "bwrap: Can't mount proc on /newroot/proc: Operation not permitted"},
+                          Case{"--dev", "bwrap: Can't mount devpts on /newroot/dev/pts: Operation not permitted"},
                           Case{"--seccomp", "bwrap: prctl(PR_SET_SECCOMP): Operation not permitted"}}) {
         SCOPED_TRACE(c.option);
         testsupport::TempFolder root("vorel-bwrap-cannot");
@@ -613,7 +615,7 @@ TEST(DesktopWindow, TheWebViewServesNoMoreOfAFileThanItCheckedAndDecodesAnAddres
 
     const std::string log = readFile(out / "vorel.log");
     std::string told;
-    for (const std::string& line : linesWith(log, "vorel: text page: ")) told += line + "\n";
+    for (const std::string& line : linesWith(log, "vorel: text page: ")) told += rt::printable(line) + "\n";
     SCOPED_TRACE("the lines about text pages:\n" + told);
     EXPECT_TRUE(linesWith(log, "vorel: text page: limit.png:").empty()) << "a file of the largest size was refused";
     EXPECT_EQ(linesWith(log, "vorel: text page: over.png: ").size(), 1u) << "a file over the largest was not refused";
