@@ -26,7 +26,7 @@
 # With --close-at-intro the window is closed as soon as the intro shows, whatever the book is
 # still loading, and the program must end (with either status: the book may have failed by then).
 # With --text-page the walk stops at the first text page: once it is painted (text.png), the
-# program's own child processes are listed (children.txt: pid, state and command of each) and the
+# program's own child processes are listed (children.txt: pid, state and name of each) and the
 # window is closed. OUT_DIR/vorel.pid holds the program's process id while it runs.
 set -u
 
@@ -128,6 +128,17 @@ close_window() {
     wait "$PID"
     local status=$?
     [ "$2" = any ] || [ "$status" -eq "$2" ] || fail "exit status $status, expected $2"
+}
+
+# The processes whose parent is $1: the id, state and name of each, from /proc.
+list_children() {
+    local stat line name
+    for stat in /proc/[0-9]*/stat; do
+        read -r line <"$stat" 2>/dev/null || continue
+        name=${line#*(}
+        set -- "$1" ${line##*) }
+        [ "$3" = "$1" ] && echo "${line%% *} $2 ${name%)*}"
+    done
 }
 
 find_window() {
@@ -238,7 +249,7 @@ wait_for '^state: webview painted' 60 "$FROM" >/dev/null
 screenshot text.png
 
 if [ "$MEASURE" = --text-page ]; then
-    ps -o pid=,stat=,args= --ppid "$PID" >"$OUT/children.txt"
+    list_children "$PID" >"$OUT/children.txt"
     close_window 0 0
     echo "desktop_xvfb: passed"
     exit 0
