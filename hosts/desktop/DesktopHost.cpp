@@ -45,9 +45,8 @@ int runDesktop(const Options& options) {
         rt::AudioEngine::instance().setSink(nullptr);
     }
     // The reader closed the window, so the program ends now: a book's file still being read in
-    // the background (one that never ends, as a named pipe) is not waited for at exit, since its
-    // result has nowhere to go. Nothing is kept at exit; what the program keeps it writes as it
-    // goes.
+    // the background (a large one on a slow disk) is not waited for at exit, since its result has
+    // nowhere to go. Nothing is kept at exit; what the program keeps it writes as it goes.
     std::fflush(nullptr);
     std::_Exit(code);
 }

@@ -35,7 +35,7 @@ public:
     void prepare();
 
     // Finds out, in the background, whether the web engine's sandbox can start; the first view
-    // waits for the answer.
+    // waits for the answer a short while at most, and runs without the sandbox past it.
     static void probeSandbox();
 
     // The window calls these: after the stage moved or scaled in it, and when it closes.

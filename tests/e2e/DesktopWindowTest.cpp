@@ -6,22 +6,31 @@
 // where the web view stands (and no longer stands once the reader is home), and the broken book's message. Skipped
 // where Xvfb, xdotool or the window build are missing.
 #include <cairo.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "HostileBook.h"
 #include "Program.h"
 #include "hosts/ViewMapping.h"
+#include "platform/core/String.h"
 #include "tests/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -231,8 +240,9 @@ TEST(DesktopWindow, ABrokenBookIsExplainedInTheWindow) {
     fs::remove(out.string() + ".out");
 }
 
-// A book whose content file never finishes loading (a named pipe that nobody writes to): the
-// window stays on the intro, and closing it ends the program all the same.
+// The window closed while the intro plays ends the program, whatever has become of the book's
+// loading by then (its content file here is a named pipe that nobody writes to, which is refused
+// without waiting for it).
 TEST(DesktopWindow, ClosingTheWindowEndsTheProgramWhileTheBookIsStillLoading) {
     if (std::string why = windowMissing(vorelBinary()); !why.empty()) GTEST_SKIP() << why;
     testsupport::TempFolder root("vorel-pending");
@@ -341,6 +351,279 @@ TEST(DesktopWindow, ATextPageReachingOutsideItsBookShowsNothingOfIt) {
     names.push_back(linkName);
     for (const std::string& name : names)
         EXPECT_NE(log.find("vorel: text page: " + name + ": "), std::string::npos) << name << " was not refused";
+}
+
+// The bubblewrap the web engine runs, and the program asks before it lets the engine run it: the
+// engine's build names its path, and the program asks the same file.
+const fs::path kEngineBubblewrap = "/usr/bin/bwrap";
+
+// Runs the window script in a mount namespace of its own (made by the real bubblewrap) where
+// `standIn` stands at the engine's bubblewrap, so that the program and the engine find it as they
+// find the real one. 77 where no such namespace can be made here.
+int runWindowWithBubblewrap(const fs::path& standIn, const fs::path& book, const fs::path& out,
+                            const std::string& mode) {
+    const std::string wrap = "'" + kEngineBubblewrap.string() + "' --dev-bind / / --ro-bind '" + standIn.string() +
+                             "' '" + kEngineBubblewrap.string() + "' -- ";
+    if (!fs::exists(kEngineBubblewrap) || program::run(wrap + "true >/dev/null 2>&1") != 0) return 77;
+    fs::path script = sourceDir() / "tests/e2e/desktop_xvfb.sh";
+    fs::remove_all(out);
+    return program::run("timeout 300 " + wrap + "'" + script.string() + "' '" + vorelBinary().string() + "' '" +
+                        book.string() + "' '" + out.string() + "' " + mode + " >'" + out.string() + ".out' 2>&1");
+}
+
+void writeScript(const fs::path& file, const std::string& text) {
+    hostile::writeText(file, text);
+    fs::permissions(file, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+}
+
+// The lines of `log` that contain `part`.
+std::vector<std::string> linesWith(const std::string& log, const std::string& part) {
+    std::vector<std::string> found;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(part) != std::string::npos) found.push_back(line);
+    return found;
+}
+
+// The ink in the web view's place on the text page's screenshot of a --text-page run.
+Inked textPageInk(const fs::path& out) {
+    std::istringstream shown(lineAfter(readFile(out / "vorel.log"), "state: webview shown "));
+    int x = 0, y = 0, w = 0, h = 0;
+    shown >> x >> y >> w >> h;
+    Picture text(out / "text.png");
+    if (!shown || !text.s) return Inked();
+    return inked(text, std::max(0, x), std::max(0, y), std::min(text.width(), x + w), std::min(text.height(), y + h));
+}
+
+// A process that has ended: gone, or a zombie waiting for a parent that is gone too.
+bool processEnded(const std::string& pid) {
+    std::string stat = readFile("/proc/" + pid + "/stat");
+    size_t close = stat.rfind(')');
+    return stat.empty() || close == std::string::npos || stat.substr(close + 2, 1) == "Z";
+}
+
+// A bubblewrap that never answers (and leaves a process behind that holds its stderr open): the
+// window still reaches its home screen and shows a text page, without the sandbox and with one
+// line that says why. Bubblewrap and what it started are ended and reaped while the window runs.
+TEST(DesktopWindow, ABubblewrapThatNeverAnswersCostsTheSandboxNotTheWindow) {
+    if (std::string why = windowMissing(vorelBinary()); !why.empty()) GTEST_SKIP() << why;
+    testsupport::TempFolder root("vorel-bwrap-hangs");
+    const fs::path pids = root.path() / "pids";
+    writeScript(root.path() / "bwrap", "#!/bin/sh\nsleep 600 &\necho \"$$ $!\" >>'" + pids.string() + "'\nwait\n");
+    const fs::path out = root.path() / "run";
+    const int code = runWindowWithBubblewrap(root.path() / "bwrap", sourceDir() / "assets", out, "--text-page");
+    if (code == 77) GTEST_SKIP() << "no mount namespace for a stand-in bubblewrap here";
+    ASSERT_EQ(code, 0) << "the window run failed:\n" << readFile(out.string() + ".out");
+
+    const std::vector<std::string> said =
+        linesWith(readFile(out / "vorel.log"), "text pages run without the web engine's sandbox");
+    ASSERT_EQ(said.size(), 1u) << "one line says why the sandbox is off";
+    EXPECT_EQ(said[0], "vorel: text pages run without the web engine's sandbox: bubblewrap gave no answer within 2 s");
+    const Inked page = textPageInk(out);
+    EXPECT_GT(page.light, page.n * 4 / 10) << "the text page's background is not there";
+    EXPECT_GT(page.dark, page.n / 200) << "no text in the web view";
+
+    std::istringstream started(readFile(pids));
+    std::string standIn, leftBehind;
+    ASSERT_TRUE(started >> standIn >> leftBehind) << "the stand-in was not run";
+    const std::string children = readFile(out / "children.txt");
+    std::istringstream lines(children);
+    for (std::string pid, state; lines >> pid >> state;) {
+        EXPECT_NE(pid, standIn) << "bubblewrap is still a child of the program:\n" << children;
+        lines.ignore(1 << 20, '\n');
+    }
+    EXPECT_TRUE(processEnded(leftBehind)) << "what bubblewrap started still runs";
+}
+
+// A bubblewrap that cannot do one thing the engine's launch asks for (mount a fresh /proc, as in a
+// container that masks it, make a /dev, or install a seccomp filter), whether asked on its command
+// line or in the arguments it reads from a descriptor as the engine passes them: the program does
+// not abort, and text pages show without the sandbox, with one line that says why.
+TEST(DesktopWindow, ABubblewrapThatCannotDoWhatTheEngineAsksCostsTheSandboxNotTheProgram) {
+    if (std::string why = windowMissing(vorelBinary()); !why.empty()) GTEST_SKIP() << why;
+    struct Case {
+        const char* option;
+        const char* message;
+    };
+    for (const Case& c : {Case{"--proc", "bwrap: Can't mount proc on /newroot/proc: Operation not permitted"},
+                          Case{"--dev", "bwrap: Can't mount devpts on /newroot/dev/pts: Operation not permitted"},
+                          Case{"--seccomp", "bwrap: prctl(PR_SET_SECCOMP): Operation not permitted"}}) {
+        SCOPED_TRACE(c.option);
+        testsupport::TempFolder root("vorel-bwrap-cannot");
+        // Otherwise the real one does the work, from a copy outside the namespace's stand-in.
+        fs::copy_file(kEngineBubblewrap, root.path() / "real-bwrap");
+        const std::string standIn = std::string("#!/bin/sh\noption='") + c.option + "'\nmessage=\"" + c.message +
+                                    "\"\nreal='" + (root.path() / "real-bwrap").string() + "'\n" + R"(asked=no
+previous=
+for a in "$@"; do
+  [ "$a" = "$option" ] && asked=yes
+  [ "$previous" = --args ] && tr '\0' '\n' <"/proc/self/fd/$a" | grep -qxe "$option" && asked=yes
+  previous=$a
+done
+[ $asked = yes ] && { echo "$message" >&2; exit 1; }
+exec "$real" "$@"
+)";
+        writeScript(root.path() / "bwrap", standIn);
+        const fs::path out = root.path() / "run";
+        const int code = runWindowWithBubblewrap(root.path() / "bwrap", sourceDir() / "assets", out, "--text-page");
+        if (code == 77) GTEST_SKIP() << "no mount namespace for a stand-in bubblewrap here";
+        ASSERT_EQ(code, 0) << "the window run failed:\n" << readFile(out.string() + ".out");
+        const std::vector<std::string> said =
+            linesWith(readFile(out / "vorel.log"), "text pages run without the web engine's sandbox");
+        ASSERT_EQ(said.size(), 1u) << "one line says why the sandbox is off";
+        EXPECT_EQ(said[0], std::string("vorel: text pages run without the web engine's sandbox: bubblewrap cannot "
+                                       "start here (") +
+                               c.message + ")");
+        const Inked page = textPageInk(out);
+        EXPECT_GT(page.light, page.n * 4 / 10) << "the text page's background is not there";
+        EXPECT_GT(page.dark, page.n / 200) << "no text in the web view";
+    }
+}
+
+// Appends `more` to a file as soon as something first opens it, on a thread of its own.
+class GrowOnOpen {
+public:
+    GrowOnOpen(const fs::path& file, std::string more) : file_(file), more_(std::move(more)) {
+        fd_ = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        if (fd_ < 0 || inotify_add_watch(fd_, file.c_str(), IN_OPEN) < 0)
+            throw std::runtime_error("cannot watch " + file.string());
+        thread_ = std::thread([this] { run(); });
+    }
+    ~GrowOnOpen() {
+        stop_ = true;
+        thread_.join();
+        ::close(fd_);
+    }
+    GrowOnOpen(const GrowOnOpen&) = delete;
+    GrowOnOpen& operator=(const GrowOnOpen&) = delete;
+    bool grew() const { return grew_; }
+
+private:
+    void run() {
+        pollfd in{fd_, POLLIN, 0};
+        while (!stop_) {
+            if (::poll(&in, 1, 100) <= 0) continue;
+            std::ofstream(file_, std::ios::binary | std::ios::app) << more_;
+            grew_ = true;
+            return;
+        }
+    }
+    fs::path file_;
+    std::string more_;
+    int fd_ = -1;
+    std::atomic<bool> stop_{false}, grew_{false};
+    std::thread thread_;
+};
+
+// Looks, until stopped, at the descriptors the program (its id in `pidFile` once it runs) holds on
+// the files of `folder`: each must be closed when the program starts another.
+class DescriptorWatch {
+public:
+    DescriptorWatch(fs::path pidFile, fs::path folder)
+        : pidFile_(std::move(pidFile)), folder_(std::move(folder)), thread_([this] { run(); }) {}
+    ~DescriptorWatch() { stop(); }
+    DescriptorWatch(const DescriptorWatch&) = delete;
+    DescriptorWatch& operator=(const DescriptorWatch&) = delete;
+    void stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    // The files it saw held, and those of them held by a descriptor that a started program keeps.
+    const std::set<std::string>& held() const { return held_; }
+    const std::set<std::string>& inherited() const { return inherited_; }
+
+private:
+    void run() {
+        std::string pid;
+        while (!stop_) {
+            if (pid.empty()) {
+                std::ifstream(pidFile_) >> pid;
+            } else {
+                look("/proc/" + pid);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    void look(const fs::path& process) {
+        std::error_code ec;
+        for (fs::directory_iterator it(process / "fd", ec), end; !ec && it != end; it.increment(ec)) {
+            const fs::path target = fs::read_symlink(it->path(), ec);
+            if (ec || target.string().rfind(folder_.string() + "/", 0) != 0) continue;
+            std::ifstream info(process / "fdinfo" / it->path().filename());
+            for (std::string key, value; info >> key >> value;) {
+                if (key != "flags:") continue;
+                held_.insert(target.filename().string());
+                if ((std::stoul(value, nullptr, 8) & O_CLOEXEC) == 0) inherited_.insert(target.filename().string());
+            }
+            ec.clear();
+        }
+    }
+    fs::path pidFile_, folder_;
+    std::atomic<bool> stop_{false};
+    std::set<std::string> held_, inherited_;
+    std::thread thread_;
+};
+
+// A text page whose files test what the web view serves: a file that grows past its limit after it
+// was opened is served only as far as it was checked (what was appended, here a picture, is never
+// asked for); a file of the largest size a page's file may have (32 MB) is served and one byte more
+// is refused; an address is decoded once (`x%2541.png` is the file `x%41.png`, never `xA.png`); an
+// escaped NUL is refused with a line; a name with a terminal escape is quoted with it escaped; and
+// no descriptor of a book's file is left to a program the window starts.
+TEST(DesktopWindow, TheWebViewServesNoMoreOfAFileThanItCheckedAndDecodesAnAddressOnce) {
+    if (std::string why = windowMissing(vorelBinary()); !why.empty()) GTEST_SKIP() << why;
+    testsupport::TempFolder root("vorel-page-files");
+    const fs::path book = root.path() / "book";
+    fs::copy(sourceDir() / "assets", book, fs::copy_options::recursive);
+    const fs::path picture = sourceDir() / "assets/media/titles/preface.png";
+    for (const char* name : {"x%41.png", "xA.png", "grown.png"}) fs::copy_file(picture, book / name);
+    constexpr uintmax_t kLargestPageFile = 32u << 20;
+    hostile::writeText(book / "limit.png", "");
+    fs::resize_file(book / "limit.png", kLargestPageFile);
+    hostile::writeText(book / "over.png", "");
+    fs::resize_file(book / "over.png", kLargestPageFile + 1);
+    hostile::writeText(book / "grows.html", "<!doctype html><p>grows</p><!--" + std::string(16u << 20, ' '));
+    hostile::writeText(book / "Data/data.xml",
+                       hostile::withPrefaceText(hostile::readText(book / "Data/data.xml"),
+                                                "<p>files</p><img src=\"x%2541.png\"><img src=\"esc%1B%5B2J.png\">"
+                                                "<img src=\"nul%00.png\"><img src=\"limit.png\"><img src=\"over.png\">"
+                                                "<iframe src=\"grows.html\"></iframe>"));
+    hostile::OpenWatch watch;
+    for (const char* name : {"x%41.png", "xA.png", "grown.png", "limit.png", "over.png"}) watch.watch(book / name);
+    // Past the limit, then the picture: however much of it the program saw when it checked the
+    // size, the picture is not in what was checked.
+    GrowOnOpen grows(book / "grows.html", std::string(17u << 20, ' ') + "--><img src=\"grown.png\">");
+
+    const fs::path out = root.path() / "run";
+    DescriptorWatch descriptors(out / "vorel.pid", book);
+    const int code = runWindow(book, out, "--text-page");
+    descriptors.stop();
+    if (code == 77) GTEST_SKIP() << readFile(out.string() + ".out");
+    ASSERT_EQ(code, 0) << "the window run failed:\n" << readFile(out.string() + ".out");
+
+    ASSERT_TRUE(grows.grew()) << "grows.html was never opened";
+    const std::vector<std::string> opened = watch.opened();
+    auto wasOpened = [&](const std::string& name) {
+        return std::find(opened.begin(), opened.end(), name) != opened.end();
+    };
+    EXPECT_FALSE(wasOpened("grown.png")) << "grows.html was served past the size it had when it was checked";
+    EXPECT_TRUE(wasOpened("x%41.png"));
+    EXPECT_FALSE(wasOpened("xA.png")) << "the address was decoded twice";
+    EXPECT_TRUE(wasOpened("limit.png"));
+    EXPECT_TRUE(wasOpened("over.png"));
+
+    const std::string log = readFile(out / "vorel.log");
+    std::string told;
+    for (const std::string& line : linesWith(log, "vorel: text page: ")) told += rt::printable(line) + "\n";
+    SCOPED_TRACE("the lines about text pages:\n" + told);
+    EXPECT_TRUE(linesWith(log, "vorel: text page: limit.png:").empty()) << "a file of the largest size was refused";
+    EXPECT_EQ(linesWith(log, "vorel: text page: over.png: ").size(), 1u) << "a file over the largest was not refused";
+    EXPECT_EQ(linesWith(log, "vorel: text page: nul%00.png: refused: not a file name").size(), 1u);
+    EXPECT_EQ(log.find('\x1b'), std::string::npos) << "a name wrote a raw terminal escape";
+    EXPECT_EQ(linesWith(log, "vorel: text page: esc\\x1b[2J.png: ").size(), 1u);
+    for (const std::string& name : descriptors.inherited())
+        ADD_FAILURE() << name << " was held by a descriptor that a program started by the window would keep";
 }
 
 }  // namespace

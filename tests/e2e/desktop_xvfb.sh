@@ -7,7 +7,8 @@
 # window, and expect exit status 0.
 # Clicks and keys are X events (xdotool), so they come through the window's own input path.
 #
-#   desktop_xvfb.sh VOREL BOOK_DIR OUT_DIR [--measure | --broken]
+#   desktop_xvfb.sh VOREL BOOK_DIR OUT_DIR [--measure | --broken | --page-clicks | --close-at-intro |
+#                                            --text-page]
 #
 # The program tells its states on stderr (VOREL_STATE_LOG=1); every step waits for a state line,
 # never for a fixed time, and every wait has an upper bound. OUT_DIR receives the log, the
@@ -24,6 +25,9 @@
 # something), and the window is closed after a screenshot of what the link led to (clicked.png).
 # With --close-at-intro the window is closed as soon as the intro shows, whatever the book is
 # still loading, and the program must end (with either status: the book may have failed by then).
+# With --text-page the walk stops at the first text page: once it is painted (text.png), the
+# program's own child processes are listed (children.txt: pid, state and name of each) and the
+# window is closed. OUT_DIR/vorel.pid holds the program's process id while it runs.
 set -u
 
 if [ -z "${VOREL_XVFB_INNER:-}" ]; then
@@ -46,7 +50,7 @@ LOG=$OUT/vorel.log
 STEPS=$OUT/steps.txt
 : >"$STEPS"
 rm -f "$OUT"/shot-*.png "$OUT"/menu.png "$OUT"/text.png "$OUT"/home.png "$OUT"/reopened.png "$OUT"/error.png \
-    "$OUT"/clicked.png
+    "$OUT"/clicked.png "$OUT"/children.txt
 
 export VOREL_STATE_LOG=1 VOREL_SCREENSHOT_DIR=$OUT
 # In a sanitizer build, GTK's and WebKit's allocations for the life of the process would be
@@ -55,6 +59,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 [ "$MEASURE" = --measure ] && export VOREL_FRAME_LOG=1
 "$VOREL" "$BOOK" 2>"$LOG" &
 PID=$!
+echo "$PID" >"$OUT/vorel.pid"
 
 fail() {
     echo "desktop_xvfb: $*" >&2
@@ -127,6 +132,17 @@ close_window() {
     wait "$PID"
     local status=$?
     [ "$2" = any ] || [ "$status" -eq "$2" ] || fail "exit status $status, expected $2"
+}
+
+# The processes whose parent is $1: the id, state and name of each, from /proc.
+list_children() {
+    local stat line name
+    for stat in /proc/[0-9]*/stat; do
+        read -r line <"$stat" 2>/dev/null || continue
+        name=${line#*(}
+        set -- "$1" ${line##*) }
+        [ "$3" = "$1" ] && echo "${line%% *} $2 ${name%)*}"
+    done
 }
 
 find_window() {
@@ -235,6 +251,13 @@ screenshot menu.png
 open_text_page
 wait_for '^state: webview painted' 60 "$FROM" >/dev/null
 screenshot text.png
+
+if [ "$MEASURE" = --text-page ]; then
+    list_children "$PID" >"$OUT/children.txt"
+    close_window 0 0
+    echo "desktop_xvfb: passed"
+    exit 0
+fi
 
 if [ "$MEASURE" = --page-clicks ]; then
     read -r WX WY WW WH < <(tail -n +"$((FROM + 1))" "$LOG" | awk '/^state: webview shown/ { print $4, $5, $6, $7; exit }')
