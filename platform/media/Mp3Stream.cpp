@@ -103,7 +103,8 @@ void Mp3Stream::emitLocked(int64_t frameIndex, const int32_t* left, const int32_
     std::lock_guard lock(ringMutex_);
     size_t cap = ring_.size() / ch;
     if (cap - ringCount_ < frames) {
-        // Only a stretch of damaged frames turned into silence can outgrow the ring.
+        // Decoding waits for room before every frame; this only keeps unread samples should
+        // a frame ever come without it.
         std::vector<float> bigger((ringCount_ + frames) * 2 * ch);
         for (size_t i = 0; i < ringCount_; ++i)
             for (size_t c = 0; c < ch; ++c) bigger[i * ch + c] = ring_[((ringHead_ + i) % cap) * ch + c];
@@ -138,6 +139,22 @@ void Mp3Stream::emitLocked(int64_t frameIndex, const int32_t* left, const int32_
     decoded_ += int64_t(frames);
 }
 
+bool Mp3Stream::roomForFrame() const {
+    std::lock_guard lock(ringMutex_);
+    size_t cap = ring_.size() / size_t(info_->channels);
+    return cap - ringCount_ >= size_t(info_->samplesPerFrame);
+}
+
+bool Mp3Stream::silenceBeforeLocked(uint64_t end) {
+    const auto& offsets = info_->frameOffsets;
+    while (frameIndex_ < offsets.size() && offsets[frameIndex_] < end) {
+        if (!roomForFrame()) return false;
+        emitLocked(int64_t(frameIndex_), nullptr, nullptr, info_->samplesPerFrame);
+        ++frameIndex_;
+    }
+    return true;
+}
+
 bool Mp3Stream::decodeFrameLocked() {
     if (decodeDone_) return false;
     const auto& offsets = info_->frameOffsets;
@@ -149,6 +166,8 @@ bool Mp3Stream::decodeFrameLocked() {
     };
     for (;;) {
         if (frameIndex_ >= offsets.size() || int64_t(frameIndex_) * spf >= endRaw_) return finish();
+        // Silence still owed for a stretch the decoder went past comes before anything new.
+        if (!silenceBeforeLocked(steppedTo_)) return true;
         if (!s.buffer && !refillLocked()) return finish();
         int rc = mad_frame_decode(&mad_->frame, &s);
         if (rc == -1 && s.error == MAD_ERROR_BUFLEN) {
@@ -159,12 +178,18 @@ bool Mp3Stream::decodeFrameLocked() {
         if (!s.this_frame) continue;
         uint64_t off = offsetOf(s.this_frame);
         // Frames the decoder stepped over come out as silence, so later samples keep their
-        // place; anything that is not one of the scanned frames is junk and ignored.
-        while (frameIndex_ < offsets.size() && offsets[frameIndex_] < off) {
-            emitLocked(int64_t(frameIndex_), nullptr, nullptr, int(spf));
-            ++frameIndex_;
-        }
+        // place; anything that is not one of the scanned frames is junk and ignored. The
+        // decoder may step over the rest of the file at once: the silence comes a ringful at
+        // a time, the rest on the next calls.
+        steppedTo_ = std::max(steppedTo_, off);
+        if (!silenceBeforeLocked(off)) return true;
         if (frameIndex_ >= offsets.size() || offsets[frameIndex_] != off) continue;
+        if (!roomForFrame()) {
+            // The silence filled the ring: this frame is past the decoder too, and follows as
+            // silence.
+            steppedTo_ = off + 1;
+            return true;
+        }
         if (rc == -1) {
             // A damaged frame (or one whose reservoir lies before a seek point).
             emitLocked(int64_t(frameIndex_), nullptr, nullptr, int(spf));
@@ -199,7 +224,8 @@ size_t Mp3Stream::read(float* out, size_t frames, bool mayDecode) {
         }
         if (!mayDecode) return got;
         std::lock_guard lock(decodeMutex_);
-        decodeFrameLocked();
+        // The worker may have filled the ring meanwhile: then read what it decoded.
+        if (roomForFrame()) decodeFrameLocked();
     }
 }
 
@@ -210,12 +236,13 @@ bool Mp3Stream::finished() const {
 
 bool Mp3Stream::decodeAhead() {
     std::lock_guard lock(decodeMutex_);
-    {
-        std::lock_guard ring(ringMutex_);
-        size_t cap = ring_.size() / size_t(info_->channels);
-        if (cap - ringCount_ < size_t(info_->samplesPerFrame)) return false;
-    }
+    if (!roomForFrame()) return false;
     return decodeFrameLocked();
+}
+
+size_t Mp3Stream::ringCapacity() const {
+    std::lock_guard lock(ringMutex_);
+    return ring_.size() / size_t(info_->channels);
 }
 
 bool Mp3Stream::wantsData() const {

@@ -40,12 +40,18 @@ public:
     bool wantsData() const;
     // Samples per channel decoded so far, warm-up excluded (how far ahead decoding has run).
     int64_t decodedSamples() const { return decoded_.load(); }
+    // Frames the ring can hold now.
+    size_t ringCapacity() const;
     static constexpr size_t kRingFrames = 16384;
 
 private:
     struct Mad;
     bool decodeFrameLocked();  // with decodeMutex_ held
     bool refillLocked();
+    // Silence for the scanned frames before file offset `end` that the decoder went past, as
+    // far as the ring has room; false when some are still owed.
+    bool silenceBeforeLocked(uint64_t end);
+    bool roomForFrame() const;  // the ring can take one more frame
     // One frame's samples (planar, 28-bit fixed point; right null for mono, left null for
     // silence), cut to what lies between the start and the end.
     void emitLocked(int64_t frameIndex, const int32_t* left, const int32_t* right, int count);
@@ -62,9 +68,10 @@ private:
     uint64_t inputOffset_ = 0;  // file offset of input_[0]
     uint64_t readOffset_ = 0;   // where the next read of the file starts
     bool eofGuard_ = false;
-    size_t frameIndex_ = 0;  // the next frame of the table that decoding expects
-    int64_t firstRaw_ = 0;   // first raw sample (counted from the first audio frame) to keep
-    int64_t endRaw_ = 0;     // one past the last
+    size_t frameIndex_ = 0;   // the next frame of the table that decoding expects
+    uint64_t steppedTo_ = 0;  // the frames of the table before this offset are past the decoder
+    int64_t firstRaw_ = 0;    // first raw sample (counted from the first audio frame) to keep
+    int64_t endRaw_ = 0;      // one past the last
     std::atomic<bool> decodeDone_{false};
     std::atomic<int64_t> decoded_{0};
 

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "SoundClock.h"
 #include "platform/media/Mp3Stream.h"
+#include "tests/TempFolder.h"
 
 using rt::Mp3Info;
 using rt::Mp3Stream;
@@ -184,6 +189,67 @@ TEST(Mp3Stream, WithoutDecodingInPlaceAReaderGetsOnlyWhatIsAhead) {
     // The ring holds a bounded stretch, not the whole sound.
     EXPECT_LE(s.decodedSamples(), int64_t(Mp3Stream::kRingFrames));
     EXPECT_EQ(s.read(buf, 4096, false), 4096u);
+}
+
+// Two chains of frames woven into each other, 576 bytes apart each: layer III frames (32 kHz,
+// 128 kbit/s, mono, all zero, so silent) that the scan follows, and behind a few junk bytes
+// layer II frames of the same length whose headers lie inside `woven` of them. The scan takes
+// the layer III stream back up after the junk; the decoder, once it has lost step there, keeps
+// to the first chain it finds, the layer II one, and steps over every scanned frame it covers,
+// to find the stream again in the `after` frames that follow.
+std::string wovenChains(int woven, int after) {
+    constexpr size_t kLen = 576, kJunk = 16, kLayer2At = 2;  // layer II headers: 14 bytes early
+    const unsigned char layer3[4] = {0xFF, 0xFB, 0x98, 0xC0}, layer2[4] = {0xFF, 0xFD, 0x88, 0xC0};
+    const size_t clean = 3;  // enough to be found as a stream
+    std::string bytes(clean * kLen + kJunk + size_t(woven + after) * kLen, '\0');
+    const size_t start = clean * kLen + kJunk;
+    for (size_t i = 0; i < clean; ++i) std::memcpy(&bytes[i * kLen], layer3, 4);
+    for (size_t i = 0; i < size_t(woven + after); ++i) std::memcpy(&bytes[start + i * kLen], layer3, 4);
+    for (size_t i = 0; i < size_t(woven); ++i) std::memcpy(&bytes[start - kJunk + kLayer2At + i * kLen], layer2, 4);
+    return bytes;
+}
+
+TEST(Mp3Stream, AStretchTheDecoderStepsOverKeepsItsPlaceWithoutGrowingTheRing) {
+    struct Case {
+        int woven, after;
+    };
+    // The decoder steps over the rest of the file; and shorter stretches whose silence fills
+    // the 16384-frame ring just as the decoder finds the stream again, when it decodes ahead
+    // (11) and in place (14).
+    const Case cases[] = {{80, 0}, {11, 10}, {14, 10}};
+    testsupport::TempFolder folder("vorel-mp3stream");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.woven << " woven frames, " << c.after << " after");
+        const std::string name = "woven" + std::to_string(c.woven) + ".mp3";
+        {
+            std::ofstream out(folder.path() / name, std::ios::binary);
+            const std::string bytes = wovenChains(c.woven, c.after);
+            out.write(bytes.data(), std::streamsize(bytes.size()));
+        }
+        auto file =
+            std::make_shared<const rt::BookFile>(rt::BookFile::openIn(folder.path(), name, rt::BookFile::Kind::Music));
+        auto info = std::make_shared<Mp3Info>();
+        std::string error;
+        ASSERT_TRUE(Mp3Info::scan(*file, *info, error)) << error;
+        ASSERT_EQ(info->frameOffsets.size(), size_t(3 + c.woven + c.after));
+        // As the worker fills it and the sink drains it, and as a reader that decodes in place.
+        for (bool inPlace : {false, true}) {
+            SCOPED_TRACE(inPlace ? "decoding in place" : "decoding ahead");
+            Mp3Stream s(info, file, 0);
+            std::vector<float> buf(4096);
+            int64_t total = 0;
+            size_t largest = s.ringCapacity();
+            for (int round = 0; round < 1000 && !s.finished(); ++round) {
+                if (!inPlace)
+                    while (s.decodeAhead()) largest = std::max(largest, s.ringCapacity());
+                total += int64_t(s.read(buf.data(), buf.size(), inPlace));
+                largest = std::max(largest, s.ringCapacity());
+            }
+            EXPECT_TRUE(s.finished());
+            EXPECT_EQ(total, info->totalSamples);  // every frame in its place, as silence
+            EXPECT_EQ(largest, Mp3Stream::kRingFrames);
+        }
+    }
 }
 
 TEST(Mp3Stream, StartAtOrBeyondTheEndYieldsNothing) {
