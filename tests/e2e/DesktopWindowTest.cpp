@@ -611,7 +611,8 @@ TEST(DesktopWindow, TheWebViewServesNoMoreOfAFileThanItCheckedAndDecodesAnAddres
     EXPECT_TRUE(wasOpened("x%41.png"));
     EXPECT_FALSE(wasOpened("xA.png")) << "the address was decoded twice";
     EXPECT_TRUE(wasOpened("limit.png"));
-    EXPECT_TRUE(wasOpened("over.png"));
+    // Its size is seen before it is opened for reading, so a file over the largest never is.
+    EXPECT_FALSE(wasOpened("over.png")) << "a file over the largest was opened for reading";
 
     const std::string log = readFile(out / "vorel.log");
     std::string told;
