@@ -403,6 +403,17 @@ bool processEnded(const std::string& pid) {
     return stat.empty() || close == std::string::npos || stat.substr(close + 2, 1) == "Z";
 }
 
+// The window's run showed its text page without the sandbox, and one line said why.
+void expectTextPageWithoutSandbox(const fs::path& out, const std::string& why) {
+    const std::vector<std::string> said =
+        linesWith(readFile(out / "vorel.log"), "text pages run without the web engine's sandbox");
+    ASSERT_EQ(said.size(), 1u) << "one line says why the sandbox is off";
+    EXPECT_EQ(said[0], "vorel: text pages run without the web engine's sandbox: " + why);
+    const Inked page = textPageInk(out);
+    EXPECT_GT(page.light, page.n * 4 / 10) << "the text page's background is not there";
+    EXPECT_GT(page.dark, page.n / 200) << "no text in the web view";
+}
+
 // A bubblewrap that never answers (and leaves a process behind that holds its stderr open): the
 // window still reaches its home screen and shows a text page, without the sandbox and with one
 // line that says why. Bubblewrap and what it started are ended and reaped while the window runs.
@@ -416,13 +427,7 @@ TEST(DesktopWindow, ABubblewrapThatNeverAnswersCostsTheSandboxNotTheWindow) {
     if (code == 77) GTEST_SKIP() << "no mount namespace for a stand-in bubblewrap here";
     ASSERT_EQ(code, 0) << "the window run failed:\n" << readFile(out.string() + ".out");
 
-    const std::vector<std::string> said =
-        linesWith(readFile(out / "vorel.log"), "text pages run without the web engine's sandbox");
-    ASSERT_EQ(said.size(), 1u) << "one line says why the sandbox is off";
-    EXPECT_EQ(said[0], "vorel: text pages run without the web engine's sandbox: bubblewrap gave no answer within 2 s");
-    const Inked page = textPageInk(out);
-    EXPECT_GT(page.light, page.n * 4 / 10) << "the text page's background is not there";
-    EXPECT_GT(page.dark, page.n / 200) << "no text in the web view";
+    expectTextPageWithoutSandbox(out, "bubblewrap gave no answer within 2 s");
 
     std::istringstream started(readFile(pids));
     std::string standIn, leftBehind;
@@ -469,15 +474,7 @@ exec "$real" "$@"
         const int code = runWindowWithBubblewrap(root.path() / "bwrap", sourceDir() / "assets", out, "--text-page");
         if (code == 77) GTEST_SKIP() << "no mount namespace for a stand-in bubblewrap here";
         ASSERT_EQ(code, 0) << "the window run failed:\n" << readFile(out.string() + ".out");
-        const std::vector<std::string> said =
-            linesWith(readFile(out / "vorel.log"), "text pages run without the web engine's sandbox");
-        ASSERT_EQ(said.size(), 1u) << "one line says why the sandbox is off";
-        EXPECT_EQ(said[0], std::string("vorel: text pages run without the web engine's sandbox: bubblewrap cannot "
-                                       "start here (") +
-                               c.message + ")");
-        const Inked page = textPageInk(out);
-        EXPECT_GT(page.light, page.n * 4 / 10) << "the text page's background is not there";
-        EXPECT_GT(page.dark, page.n / 200) << "no text in the web view";
+        expectTextPageWithoutSandbox(out, std::string("bubblewrap cannot start here (") + c.message + ")");
     }
 }
 
