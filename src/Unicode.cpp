@@ -550,9 +550,12 @@ private:
         out.decided.reserve(expected);
         const size_t h = hyphens;
         const long long shift = static_cast<long long>(h);
+        // The text and advances are captured by value: members read through `this` would be
+        // read again for every character.
         rt::TextLayout::wrap(
-            h + text_.size(), wordWrap_, wrap_, [&](size_t i) { return i < h ? u'-' : text_[i - h]; },
-            [&](size_t i, char32_t) { return i < h ? hyphen_ : advance_[i - h]; },
+            h + text_.size(), wordWrap_, wrap_,
+            [h, text = text_.data()](size_t i) { return i < h ? u'-' : text[i - h]; },
+            [h, advance = advance_, hyphen = hyphen_](size_t i, char32_t) { return i < h ? hyphen : advance[i - h]; },
             [&](size_t start, size_t, double, size_t decidedOn) {
                 out.start.push_back(static_cast<long long>(start) - shift);
                 const long long d =

@@ -51,11 +51,11 @@ public:
     // end) with its line break, its width without hanging spaces, and the last index read to
     // decide where it ends (kLastLine for the line that ends with the text; the values never go
     // down). A line decided below m comes out the same for every text whose first m units are
-    // these, whatever follows them.
+    // these, whatever follows them. The functions are taken by value, as the standard
+    // algorithms take theirs, so that what they hold can stay in registers through the loop.
     static constexpr size_t kLastLine = SIZE_MAX;
     template <class UnitAt, class AdvanceAt, class OnLine>
-    static void wrap(size_t n, bool wordWrap, double wrapWidth, UnitAt&& unitAt, AdvanceAt&& advanceAt,
-                     OnLine&& onLine);
+    static void wrap(size_t n, bool wordWrap, double wrapWidth, UnitAt unitAt, AdvanceAt advanceAt, OnLine onLine);
 
 private:
     void refreshCache(const TextModel& model);
@@ -79,8 +79,7 @@ private:
 };
 
 template <class UnitAt, class AdvanceAt, class OnLine>
-void TextLayout::wrap(size_t n, bool wordWrap, double wrapWidth, UnitAt&& unitAt, AdvanceAt&& advanceAt,
-                      OnLine&& onLine) {
+void TextLayout::wrap(size_t n, bool wordWrap, double wrapWidth, UnitAt unitAt, AdvanceAt advanceAt, OnLine onLine) {
     constexpr size_t kNone = SIZE_MAX;
     size_t lineStart = 0;
     double width = 0;           // of [lineStart, i), hanging spaces included
@@ -91,33 +90,35 @@ void TextLayout::wrap(size_t n, bool wordWrap, double wrapWidth, UnitAt&& unitAt
     size_t i = 0;
     while (i < n) {
         const char16_t c = unitAt(i);
-        if (c == u'\n' || c == u'\r') {
-            size_t end = i + 1;
-            if (c == u'\r' && end < n && unitAt(end) == u'\n') ++end;
-            onLine(lineStart, end, visible, end - 1);
-            lineStart = i = end;
-            width = visible = 0;
-            breakAt = kNone;
-            continue;
-        }
         char32_t cp = c;
         size_t len = 1;
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < n) {
-            const char16_t low = unitAt(i + 1);
-            if (low >= 0xDC00 && low < 0xE000) {
-                cp = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(low) - 0xDC00);
-                len = 2;
+        // Most characters are no line break, space or pair's first half: one test passes them.
+        if (c <= u' ' || (c >= 0xD800 && c < 0xDC00)) {
+            if (c == u'\n' || c == u'\r') {
+                size_t end = i + 1;
+                if (c == u'\r' && end < n && unitAt(end) == u'\n') ++end;
+                onLine(lineStart, end, visible, end - 1);
+                lineStart = i = end;
+                width = visible = 0;
+                breakAt = kNone;
+                continue;
+            }
+            if (c == u' ' || c == u'\t') {
+                width += advanceAt(i, cp);
+                breakAt = ++i;
+                widthAtBreak = width;
+                visibleAtBreak = visible;
+                continue;
+            }
+            if (c >= 0xD800 && i + 1 < n) {
+                const char16_t low = unitAt(i + 1);
+                if (low >= 0xDC00 && low < 0xE000) {
+                    cp = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(low) - 0xDC00);
+                    len = 2;
+                }
             }
         }
         const double a = advanceAt(i, cp);
-        if (c == u' ' || c == u'\t') {
-            width += a;
-            breakAt = i + len;
-            widthAtBreak = width;
-            visibleAtBreak = visible;
-            i += len;
-            continue;
-        }
         if (wordWrap && i > lineStart && width + a > wrapWidth) {
             if (breakAt != kNone && breakAt > lineStart) {
                 onLine(lineStart, breakAt, visibleAtBreak, i + len - 1);

@@ -178,6 +178,18 @@ TEST_F(TextLayoutTest, WrapTellsTheCharacterEachLineEndWasDecidedOn) {
         {u"a\r\nb", {{0, 3, 2}, {3, 4, kLast}}},
         {u"aaaaaaaaaa\U0001F600b", {{0, 10, 11}, {10, 13, kLast}}},                // a pair is read whole
         {u"aa bbbbbbbbbbbbbbbbbbbb", {{0, 3, 10}, {3, 13, 13}, {13, 23, kLast}}},  // decided where it overflowed
+        {u"a\rb", {{0, 2, 1}, {2, 3, kLast}}},
+        {u"aaaa\tbbbb cccc", {{0, 10, 10}, {10, 14, kLast}}},  // a tab: a space to break after
+        // Other controls, half pairs and a first half before no second half are characters
+        // like any other.
+        {u"aaaa\x01"
+         u"bbbbbbbbb",
+         {{0, 10, 10}, {10, 14, kLast}}},
+        {u"aaaaaaaaa\xD800"
+         u"bb",
+         {{0, 10, 10}, {10, 12, kLast}}},
+        {u"aaaaaaaaa\xDC00\xDC00", {{0, 10, 10}, {10, 11, kLast}}},
+        {u"a\xD800", {{0, 2, kLast}}},
     };
     for (const Case& c : cases) EXPECT_EQ(wrapped(c.text, 60), c.lines) << toUtf8(c.text);
 }
