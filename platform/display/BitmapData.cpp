@@ -229,6 +229,45 @@ int checkedSide(double side) {
     if (!(side >= 1 && side < kMaxSide + 1)) throw ArgumentError("Invalid BitmapData.");
     return static_cast<int>(side);
 }
+
+// Scans of a row of pixels, eight at a time where they can be (a fixed count the compiler turns
+// into vector instructions), for keeping only what a drawing left showing.
+constexpr int kScanStep = 8;
+
+// The first pixel of the n that is not clear, or n.
+int firstShown(const uint32_t* row, int n) {
+    int i = 0;
+    for (; i + kScanStep <= n; i += kScanStep) {
+        uint32_t any = 0;
+        for (int k = 0; k < kScanStep; ++k) any |= row[i + k];
+        if (any) break;
+    }
+    while (i < n && row[i] == 0) ++i;
+    return i;
+}
+
+// The last pixel of the n that is not clear; one must be.
+int lastShown(const uint32_t* row, int n) {
+    int i = n;
+    for (; i >= kScanStep; i -= kScanStep) {
+        uint32_t any = 0;
+        for (int k = 1; k <= kScanStep; ++k) any |= row[i - k];
+        if (any) break;
+    }
+    while (row[i - 1] == 0) --i;
+    return i - 1;
+}
+
+uint32_t greatest(const uint32_t* p, int n) {
+    uint32_t most[kScanStep] = {};
+    int i = 0;
+    for (; i + kScanStep <= n; i += kScanStep)
+        for (int k = 0; k < kScanStep; ++k) most[k] = std::max(most[k], p[i + k]);
+    uint32_t m = 0;
+    for (; i < n; ++i) m = std::max(m, p[i]);
+    for (uint32_t v : most) m = std::max(m, v);
+    return m;
+}
 }  // namespace
 
 BitmapData::BitmapData(double width, double height, bool transparent, uint32_t fillColor)
@@ -305,17 +344,19 @@ void BitmapData::keepLess() {
     if (box_.empty() || !strengths_.empty()) return;
     const int w = box_.width, h = box_.height;
     const uint32_t* px = pixels_.data();
-    // The box around what shows.
+    // The box around what shows, and the strongest pixel in it (the greatest word: the greatest
+    // alpha first). Most of a text snapshot is clear, so each pixel is looked at once: a row's
+    // clear ends from the outside in, the rest for the strongest.
     int x0 = w, y0 = h, x1 = -1, y1 = -1;
+    uint32_t strongest = 0;
     for (int y = 0; y < h; ++y) {
         const uint32_t* row = px + static_cast<size_t>(y) * w;
-        int first = 0;
-        while (first < w && row[first] == 0) ++first;
+        const int first = firstShown(row, w);
         if (first == w) continue;
-        int last = w - 1;
-        while (row[last] == 0) --last;
+        const int last = lastShown(row, w);
         x0 = std::min(x0, first), x1 = std::max(x1, last);
         y0 = std::min(y0, y), y1 = y;
+        strongest = std::max(strongest, greatest(row + first, last + 1 - first));
     }
     if (x1 < 0) {
         pixels_ = decltype(pixels_)();
@@ -323,30 +364,27 @@ void BitmapData::keepLess() {
         return;
     }
     const int bw = x1 - x0 + 1, bh = y1 - y0 + 1;
-    auto at = [&](int x, int y) { return px[static_cast<size_t>(y + y0) * w + x + x0]; };
+    const size_t n = static_cast<size_t>(bw) * bh;
     // One colour at different strengths: the colour of its strongest pixel, if every pixel is
-    // that colour at its own strength.
-    uint32_t strongest = 0;
-    for (int y = 0; y < bh; ++y)
-        for (int x = 0; x < bw; ++x) strongest = std::max(strongest, at(x, y));
+    // that colour at its own strength. The strengths are taken while that is checked.
     const uint32_t ink = unpremultiply(strongest) | 0xFF000000u;
     uint32_t inkAt[256];
     for (uint32_t a = 0; a < 256; ++a) inkAt[a] = atStrength(ink, a);
+    std::vector<uint8_t> strengths(n);
     bool oneColour = true;
     for (int y = 0; oneColour && y < bh; ++y) {
         const uint32_t* row = px + static_cast<size_t>(y + y0) * w + x0;
-        for (int x = 0; x < bw; ++x)
-            if (row[x] != inkAt[row[x] >> 24]) {
+        uint8_t* out = strengths.data() + static_cast<size_t>(y) * bw;
+        for (int x = 0; x < bw; ++x) {
+            const uint32_t p = row[x];
+            if (p != inkAt[p >> 24]) {
                 oneColour = false;
                 break;
             }
+            out[x] = static_cast<uint8_t>(p >> 24);
+        }
     }
-    const size_t n = static_cast<size_t>(bw) * bh;
     if (oneColour) {
-        std::vector<uint8_t> strengths(n);
-        for (int y = 0; y < bh; ++y)
-            for (int x = 0; x < bw; ++x)
-                strengths[static_cast<size_t>(y) * bw + x] = static_cast<uint8_t>(at(x, y) >> 24);
         strengths_ = std::move(strengths);
         ink_ = ink;
         pixels_ = decltype(pixels_)();

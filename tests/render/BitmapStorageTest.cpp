@@ -98,6 +98,38 @@ TEST(BitmapStorage, SeveralColoursKeepFourBytesAPixelOfTheirBox) {
     EXPECT_EQ(snap->getPixel32(300, 200), 0u);
 }
 
+// The box is found wherever its edges fall: at a bitmap's first and last columns, in rows
+// narrower than the eight pixels looked at together, and on either side of such a group.
+TEST(BitmapStorage, TheBoxIsFoundWhereverItsEdgesFall) {
+    struct Case {
+        int width, left, right, top, bottom;
+    };
+    const Case cases[] = {
+        {1, 0, 0, 0, 0},     {3, 1, 1, 2, 2},     {7, 0, 6, 0, 4},     {8, 7, 7, 1, 1},
+        {9, 8, 8, 3, 3},     {9, 0, 8, 0, 0},     {16, 7, 8, 2, 3},    {17, 15, 16, 4, 4},
+        {40, 8, 31, 0, 4},   {40, 9, 30, 1, 2},   {652, 0, 651, 2, 2}, {652, 300, 301, 0, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "width " << c.width << ", columns " << c.left << "-" << c.right);
+        // Two pixels of different strengths at the box's corners (one, drawn twice, where they
+        // meet): one colour, and its strongest pixel on the right edge.
+        auto two = rt::make<rt::Shape>();
+        two->graphics().beginFill(0x204080, 0.5);
+        two->graphics().drawRect(c.left, c.top, 1, 1);
+        two->graphics().beginFill(0x204080);
+        two->graphics().drawRect(c.right, c.bottom, 1, 1);
+        auto snap = snapshotOf(*two, c.width, 5);
+        const BitmapData::Box& b = snap->box();
+        EXPECT_EQ(b.x, c.left);
+        EXPECT_EQ(b.y, c.top);
+        EXPECT_EQ(b.width, c.right - c.left + 1);
+        EXPECT_EQ(b.height, c.bottom - c.top + 1);
+        EXPECT_EQ(snap->bytesKept(), size_t(b.width) * b.height);
+        EXPECT_EQ(snap->getPixel32(c.right, c.bottom), 0xFF204080u);
+        if (c.left != c.right || c.top != c.bottom) EXPECT_EQ(snap->getPixel32(c.left, c.top) >> 24, 0x80u);
+    }
+}
+
 TEST(BitmapStorage, ChangingAKeptBoxKeepsEveryPixelAgain) {
     auto text = rowText();
     auto snap = snapshotOf(*text, 652, 63);
