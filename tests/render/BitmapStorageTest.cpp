@@ -126,7 +126,9 @@ TEST(BitmapStorage, TheBoxIsFoundWhereverItsEdgesFall) {
         EXPECT_EQ(b.height, c.bottom - c.top + 1);
         EXPECT_EQ(snap->bytesKept(), size_t(b.width) * b.height);
         EXPECT_EQ(snap->getPixel32(c.right, c.bottom), 0xFF204080u);
-        if (c.left != c.right || c.top != c.bottom) EXPECT_EQ(snap->getPixel32(c.left, c.top) >> 24, 0x80u);
+        if (c.left != c.right || c.top != c.bottom) {
+            EXPECT_EQ(snap->getPixel32(c.left, c.top) >> 24, 0x80u);
+        }
     }
 }
 
