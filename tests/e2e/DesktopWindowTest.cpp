@@ -411,7 +411,11 @@ void expectTextPageWithoutSandbox(const fs::path& out, const std::string& why) {
     EXPECT_EQ(said[0], "vorel: text pages run without the web engine's sandbox: " + why);
     const Inked page = textPageInk(out);
     EXPECT_GT(page.light, page.n * 4 / 10) << "the text page's background is not there";
-    EXPECT_GT(page.dark, page.n / 200) << "no text in the web view";
+    if (page.dark <= page.n / 200) {
+        ADD_FAILURE() << "no text in the web view (" << page.dark << " dark pixels of " << page.n
+                      << "); the run's log:\n"
+                      << readFile(out / "vorel.log");
+    }
 }
 
 // A bubblewrap that never answers (and leaves a process behind that holds its stderr open): the
