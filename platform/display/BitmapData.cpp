@@ -258,6 +258,7 @@ int lastShown(const uint32_t* row, int n) {
     return i - 1;
 }
 
+// The greatest of the n pixels' words.
 uint32_t greatest(const uint32_t* p, int n) {
     uint32_t most[kScanStep] = {};
     int i = 0;
