@@ -618,25 +618,7 @@ void DesktopWindow::onStageResize(rt::Event&) {
 }
 
 gboolean DesktopWindow::onScreenshotSignal(gpointer self) {
-    auto* window = static_cast<DesktopWindow*>(self);
-    if (!window->window_) return G_SOURCE_CONTINUE;
-    // The picture is taken once the window has drawn what it was asked to before the signal came
-    // (a web view's newest frame among it): the frame after the next one starts when that
-    // drawing is done. The callback ends with the window.
-    struct Wait {
-        DesktopWindow* window;
-        int frames = 0;
-    };
-    gtk_widget_queue_draw(window->window_);
-    gtk_widget_add_tick_callback(
-        window->window_,
-        [](GtkWidget*, GdkFrameClock*, gpointer data) -> gboolean {
-            auto* wait = static_cast<Wait*>(data);
-            if (++wait->frames < 2) return G_SOURCE_CONTINUE;
-            wait->window->writeScreenshot();
-            return G_SOURCE_REMOVE;
-        },
-        new Wait{window}, [](gpointer data) { delete static_cast<Wait*>(data); });
+    static_cast<DesktopWindow*>(self)->writeScreenshot();
     return G_SOURCE_CONTINUE;
 }
 
