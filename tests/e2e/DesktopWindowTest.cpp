@@ -386,12 +386,12 @@ std::vector<std::string> linesWith(const std::string& log, const std::string& pa
     return found;
 }
 
-// The ink in the web view's place on the text page's screenshot of a --text-page run.
-Inked textPageInk(const fs::path& out) {
+// The ink in the web view's place on a screenshot of a --text-page run.
+Inked textPageInk(const fs::path& out, const char* shot) {
     std::istringstream shown(lineAfter(readFile(out / "vorel.log"), "state: webview shown "));
     int x = 0, y = 0, w = 0, h = 0;
     shown >> x >> y >> w >> h;
-    Picture text(out / "text.png");
+    Picture text(out / shot);
     if (!shown || !text.s) return Inked();
     return inked(text, std::max(0, x), std::max(0, y), std::min(text.width(), x + w), std::min(text.height(), y + h));
 }
@@ -409,11 +409,13 @@ void expectTextPageWithoutSandbox(const fs::path& out, const std::string& why) {
         linesWith(readFile(out / "vorel.log"), "text pages run without the web engine's sandbox");
     ASSERT_EQ(said.size(), 1u) << "one line says why the sandbox is off";
     EXPECT_EQ(said[0], "vorel: text pages run without the web engine's sandbox: " + why);
-    const Inked page = textPageInk(out);
+    // Looked at once it is said to be painted and again 3 s later: on a loaded machine the engine
+    // may put the page on the screen some frames after it says so.
+    const Inked first = textPageInk(out, "text.png"), page = textPageInk(out, "text-later.png");
     EXPECT_GT(page.light, page.n * 4 / 10) << "the text page's background is not there";
     if (page.dark <= page.n / 200) {
-        ADD_FAILURE() << "no text in the web view (" << page.dark << " dark pixels of " << page.n
-                      << "); the run's log:\n"
+        ADD_FAILURE() << "no text in the web view (" << first.dark << " dark pixels of " << first.n << " once painted, "
+                      << page.dark << " 3 s later); the run's log:\n"
                       << readFile(out / "vorel.log");
     }
 }

@@ -11,7 +11,8 @@
 #                                            --text-page]
 #
 # The program tells its states on stderr (VOREL_STATE_LOG=1); every step waits for a state line,
-# never for a fixed time, and every wait has an upper bound. OUT_DIR receives the log, the
+# never for a fixed time (but the second look at a text page below), and every wait has an upper
+# bound. OUT_DIR receives the log, the
 # screenshots of the menu page (menu.png), of the text page (text.png), of the home screen
 # after it (home.png) and of the home screen's text page opened again (reopened.png) as the
 # window shows them (the program writes one on SIGUSR2), and
@@ -25,9 +26,9 @@
 # something), and the window is closed after a screenshot of what the link led to (clicked.png).
 # With --close-at-intro the window is closed as soon as the intro shows, whatever the book is
 # still loading, and the program must end (with either status: the book may have failed by then).
-# With --text-page the walk stops at the first text page: once it is painted (text.png), the
-# program's own child processes are listed (children.txt: pid, state and name of each) and the
-# window is closed. OUT_DIR/vorel.pid holds the program's process id while it runs.
+# With --text-page the walk stops at the first text page: once it is painted (text.png) and again
+# 3 seconds later (text-later.png), the program's own child processes are listed (children.txt:
+# pid, state and name of each) and the window is closed. OUT_DIR/vorel.pid holds the program's process id while it runs.
 set -u
 
 if [ -z "${VOREL_XVFB_INNER:-}" ]; then
@@ -253,6 +254,10 @@ wait_for '^state: webview painted' 60 "$FROM" >/dev/null
 screenshot text.png
 
 if [ "$MEASURE" = --text-page ]; then
+    # The engine may put a page on the screen some frames after it says it painted (on a loaded
+    # machine): a second look, a few seconds on, tells a slow page from one that never shows.
+    sleep 3
+    screenshot text-later.png
     list_children "$PID" >"$OUT/children.txt"
     close_window 0 0
     echo "desktop_xvfb: passed"
